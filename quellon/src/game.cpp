@@ -204,7 +204,9 @@ void Game::deactivate() {
     setPlayerEvaluatorsActive(false);
     resources->evaluatorGameCore->active = false;
     GameState::deactivate();
-    if (menu && ravek::application && ravek::application->currentState != menu)
+    // Closing the window ends the program from a game too, as it does from the menu.
+    ravek::Application* app = ravek::application;
+    if (menu && app && !app->quitRequested && app->currentState != menu)
         menu->activate();
 }
 

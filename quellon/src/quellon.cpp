@@ -101,10 +101,11 @@ Quellon::Quellon() {
     } catch (std::string const& message) {
         failedStart("Could not intialize ravek:audio: %s\n", message);
     }
-    setScreen();
-    ravek::setWindowCaption("Quellon");
+    // SDL 1.2 takes the icon only before the first video mode.
     ravek::setWindowIcon(
         (dirManager.getSubDir(ravek::SYSDIR_DATA, "", false) + "images_gui/icon.png").c_str());
+    setScreen();
+    ravek::setWindowCaption("Quellon");
     ravek::showCursor(false);
     try {
         resources->init();

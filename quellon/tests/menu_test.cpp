@@ -211,7 +211,7 @@ TEST_F(MenuGL, LeavingTheSettingsAfterAChangeSavesThem) {
     EXPECT_NE(std::string::npos, dir.read("settings.xml").find("<controls name=\"multi 2\">"));
 }
 
-TEST_F(MenuGL, ReturningFromAGameFocusesTheButtonThatStartedIt) {
+TEST_F(MenuGL, ReturningFromAGameFocusesTheButtonThatStartedItAndClosingTheWindowEndsBoth) {
     fire("startMultiplayer");
     ASSERT_TRUE(quellon::game);
     EXPECT_EQ(static_cast<ravek::ApplicationState*>(quellon::game),
@@ -223,6 +223,17 @@ TEST_F(MenuGL, ReturningFromAGameFocusesTheButtonThatStartedIt) {
     EXPECT_EQ(static_cast<ravek::ApplicationState*>(menu), ravek::application->currentState);
     EXPECT_TRUE(resources->pMainMenu->getVisible());
     EXPECT_EQ(static_cast<ravek::gui::Component*>(resources->btnMultiplayer), focused());
+
+    // Closing the window during a game brings no menu back: with no state current, the main
+    // loop ends.
+    fire("startMultiplayer");
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    qtest::handleEvents(quellon::game);
+    EXPECT_FALSE(quellon::game);
+    EXPECT_FALSE(ravek::application->currentState);
+    ravek::application->quitRequested = false;
 }
 
 TEST_F(MenuGL, BackInTheFrameOfABindingRequestClosesTheCaptureWithTheWindow) {

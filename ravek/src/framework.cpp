@@ -10,7 +10,7 @@ namespace ravek {
 Application* application = nullptr;
 int fpsResolution = 10;
 
-Application::Application() : currentState(nullptr), controlQueue(nullptr) {
+Application::Application() : currentState(nullptr), controlQueue(nullptr), quitRequested(false) {
     application = this;
 }
 
@@ -63,6 +63,7 @@ void Application::handleEvents(ControlQueue* queue) {
         while (currentState && SDL_PollEvent(&event)) {
             if (!queue->offerEvent(event)) {
                 queue->readEvents();
+                quitRequested = true;
                 delete currentState;
                 break;
             }

@@ -402,6 +402,18 @@ JustificationHorizontal justificationHorizontal(char const* word) {
 
 // Screen, video modes and render contexts.
 
+namespace {
+
+// SDL 1.2 on SDL 2 (the compatibility library) grabs keyboard and pointer for a full screen
+// and keeps the grab in the window that follows: the pointer could not leave it. The engine
+// never grabs input in a window.
+void releaseInputGrab() {
+    if (SDL_WM_GrabInput(SDL_GRAB_QUERY) != SDL_GRAB_OFF)
+        SDL_WM_GrabInput(SDL_GRAB_OFF);
+}
+
+} // namespace
+
 void setResolution(int width, int height, int bpp, bool fullscreen, int depthSize,
                    int stencilSize) {
     // SDL's OpenGL attributes need its video subsystem.
@@ -427,6 +439,8 @@ void setResolution(int width, int height, int bpp, bool fullscreen, int depthSiz
     currentViewport = &vpScreen;
     glViewport(0, 0, width, height);
     ravek::fullscreen = fullscreen;
+    if (!fullscreen)
+        releaseInputGrab();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
@@ -437,6 +451,8 @@ void toggleFullscreen() {
     if (!SDL_WM_ToggleFullScreen(screen))
         throw std::string("Could not toggle fullscreen mode: ") + SDL_GetError();
     fullscreen = !fullscreen;
+    if (!fullscreen)
+        releaseInputGrab();
 }
 
 void setFullscreen(bool on) {

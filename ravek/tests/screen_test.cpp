@@ -175,12 +175,17 @@ TEST(ScreenGL, SetResolutionDescribesTheModeAndLogsIt) {
     EXPECT_EQ(1, bits);
 }
 
-TEST(ScreenGL, ToggleFullscreenFlipsTheFlag) {
+TEST(ScreenGL, ToggleFullscreenFlipsTheFlagAndAWindowHoldsNoInputGrab) {
     testutil::Window window(64, 48);
     setFullscreen(true);
     EXPECT_TRUE(fullscreen);
     setFullscreen(false);
     EXPECT_FALSE(fullscreen);
+    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY));
+    // The compatibility library grabs input for a full screen and kept it in the window after.
+    setResolution(64, 48, 32, true, 0, 0);
+    setResolution(64, 48, 32, false, 0, 0);
+    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY));
 }
 
 TEST(ScreenGL, VideoModesStartWithTheSmallest) {

@@ -253,8 +253,9 @@ public:
     // the pointer holds the focus off the widgets first gives it back (focusBeforePointer);
     // Tab, the arrows, Return and Space then do nothing more, unless that widget is the only
     // one of its panel. A mouse button acts on the component under the pointer (which takes
-    // the focus as by hovering), or on the component that captured the mouse. The callback
-    // hears of every event consumed (onInput).
+    // the focus as by hovering), or on the component that captured the mouse. A motion to
+    // where the cursor already is is not consumed. The callback hears of every event consumed
+    // (onInput).
     bool evaluate(SDL_Event const& event, ControlQueue* queue) override;
     // The GUI element: itself, its styles, then its widgets. `dir` is not used.
     void getFromNode(xml::Node const* node, std::string const& dir) override;

@@ -242,6 +242,10 @@ bool GUI::evaluateEvent(SDL_Event const& event, ControlQueue* queue) {
         return target && target->joyAxisMotion(queue, event.jaxis.which, event.jaxis.axis, value);
     }
     case SDL_MOUSEMOTION:
+        // A motion to where the pointer already was is no move (SDL 2 reports one when a
+        // window is restored): the highlight the keys left stays where it is.
+        if (mouseCursor && mouseCursor->position == pointerPoint(event.motion.x, event.motion.y))
+            return false;
         return evaluateMouseMotion(event.motion.x, event.motion.y, queue);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

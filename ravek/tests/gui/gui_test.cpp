@@ -217,11 +217,15 @@ TEST(GuiEvents, AKeyGivesTheFocusBackToTheWidgetThePointerTookItFrom) {
     addRecorder(*pane, R(100, 60, 50, 20), true);
     button->setFocused(true);
     // Off the widgets of a panel of two, onto the GUI itself: arrows, Tab, Return and Space
-    // only show the highlight again; other keys go on to the widget.
+    // only show the highlight again; other keys go on to the widget. A motion to where the
+    // pointer already is (SDL 2 reports one as a window is restored) takes nothing back.
+    Uint16 offX = 180;
     for (SDLKey key : {SDLK_DOWN, SDLK_TAB, SDLK_RETURN, SDLK_SPACE}) {
-        g(guitest::mouseMotion(180, 50));
+        g(guitest::mouseMotion(++offX, 50));
         EXPECT_EQ(&g.gui, g.gui.getFocused());
         EXPECT_TRUE(g(guitest::keyDown(key, key)));
+        EXPECT_EQ(button, g.gui.getFocused());
+        EXPECT_FALSE(g(guitest::mouseMotion(offX, 50)));
         EXPECT_EQ(button, g.gui.getFocused());
     }
     EXPECT_EQ(4, callback.moves);
@@ -230,7 +234,7 @@ TEST(GuiEvents, AKeyGivesTheFocusBackToTheWidgetThePointerTookItFrom) {
     EXPECT_EQ(label, g.gui.getFocused());
     EXPECT_TRUE(g(guitest::keyDown(SDLK_a, 'a')));
     EXPECT_EQ(button, g.gui.getFocused());
-    EXPECT_EQ(Log({"leave 180,50", "leave 180,50", "leave 180,50", "leave 180,50", "leave 20,20",
+    EXPECT_EQ(Log({"leave 181,50", "leave 182,50", "leave 183,50", "leave 184,50", "leave 20,20",
                    "keyDown 97 97"}),
               button->take());
     EXPECT_EQ(Log({"enter 20,20", "move 15,10"}), label->take());
@@ -296,9 +300,10 @@ TEST(GuiEvents, ClicksAndMotionAgreeWhenTheGuiIsOffsetAndShorterThanTheScreen) {
     g(guitest::mouseMotion(70, 245));
     EXPECT_EQ(V(20, 15), g.gui.getMouseCursor()->position);
     EXPECT_EQ(child, g.gui.getFocused());
+    g(guitest::mouseMotion(75, 245));
     g(guitest::mouseMotion(70, 245));
     EXPECT_TRUE(g(guitest::mouseButton(SDL_MOUSEBUTTONDOWN, 3, 70, 245)));
-    EXPECT_EQ(Log({"enter 20,15", "move 10,5", "down 10,5 3"}), child->take());
+    EXPECT_EQ(Log({"enter 20,15", "move 15,5", "move 10,5", "down 10,5 3"}), child->take());
     child->captureMouse(true);
     g(guitest::mouseMotion(75, 245));
     EXPECT_EQ(Log({"move 15,5"}), child->take());
