@@ -30,7 +30,10 @@ xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX -noreset" \
 compat=$(dirname "$(dpkg -L libsdl1.2-compat | grep '/libSDL-1\.2\.so\.0$' | head -n 1)")
 # ldd's list is read whole: grep -q would stop reading at the first match, and ldd, cut off,
 # would fail the pipe.
-libraries=$(LD_LIBRARY_PATH="$compat" ldd build/test/ravek/tests/gfx_tests)
+if ! libraries=$(LD_LIBRARY_PATH="$compat" ldd build/test/ravek/tests/gfx_tests); then
+    echo "ldd could not list the libraries the tests load from $compat." >&2
+    exit 1
+fi
 if ! grep -q "$compat/" <<<"$libraries"; then
     echo "The SDL 1.2 compatibility library in $compat is not the one the tests load." >&2
     exit 1

@@ -21,6 +21,8 @@ import time
 from PIL import Image, ImageStat
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The monkey is loaded from the source tree, which gets no bytecode cache.
+sys.dont_write_bytecode = True
 spec = importlib.util.spec_from_file_location("monkey", os.path.join(REPO, "tools", "monkey.py"))
 monkey = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(monkey)

@@ -37,7 +37,8 @@ SETTINGS = b"""<?xml version="1.0" encoding="ISO-8859-1" ?>
 </settings>
 """
 RUNS = []
-# The recording the count of laser sounds is tried on, and the laser it was made with.
+# The recording the count of laser sounds is tried on, and the laser it was made with: the one
+# the project ships, which each shot must sound as loud as (a data set's own could be silent).
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXCERPT = os.path.join(HERE, "data", "lasers-into-an-explosion.wav")
 LASER = os.path.join(HERE, "..", "..", "resources", "sounds", "laser.ogg")
@@ -100,6 +101,10 @@ def decoded(path):
     while (got := VORBIS.ov_read(handle, chunk, len(chunk), 0, 2, 1, ctypes.byref(section))) > 0:
         data += chunk.raw[:got]
     VORBIS.ov_clear(handle)
+    # A damaged page ends the stream with an error, or before any sound.
+    if got < 0 or not data:
+        raise AssertionError("the test could not decode %s (%s)" % (
+            path, "error %d" % got if got < 0 else "no sound in it"))
     return numpy.frombuffer(bytes(data), "<i2").reshape(-1, channels).mean(axis=1) / 32768
 
 
@@ -116,8 +121,9 @@ def laser_sounds(frames, laser):
     product with it, over its own) is the level it started at there: 0.8 at full effects volume
     with the ship in the middle of the screen, even where an explosion starts with it or rumbles
     on. Other sounds make next to none: an explosion played as loud makes 0.12, a pick-up 0.23.
-    Each start is the highest level above 0.35 a sample's length apart from a higher one. A
-    laser that makes no sound is never found."""
+    Each start is the highest level above 0.35 a sample's length apart from a higher one. The
+    sample is the laser the project ships: a laser that sounds far quieter, or not at all, is
+    never found."""
     played, energy = frames.sum(axis=1), float(laser @ laser)
     if not energy or not len(played):
         return 0
@@ -557,9 +563,8 @@ class Game:
         # The game waits in its pause, the ship out of the asteroids' way, while the test counts.
         self.pause()
         wait_for(lambda: self.wav_frames() > mixed + RATE // 3, "the mixer to write the shots")
-        laser = decoded(os.path.join(self.path("resources"), "sounds", "laser.ogg"))
         return (shots, min(apart, default=None),
-                laser_sounds(read_frames(self.wav, start, self.wav_frames()), laser))
+                laser_sounds(read_frames(self.wav, start, self.wav_frames()), decoded(LASER)))
 
     def wait_exit(self, timeout=30):
         # Polled each millisecond: Popen.wait with a time-out sleeps up to 50 ms between polls.
