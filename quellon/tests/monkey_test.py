@@ -327,19 +327,24 @@ def memory_trends():
     # Healthy shapes a rule of quarters alone took for leaks: three steps 3 minutes apart, the
     # sanitizer build's warm-up and one more step, and a busy game's rise that then holds, with
     # the noise of the floors.
+    # And so with one minute's burst of the sanitizer's allocator (25 MB above its neighbours)
+    # anywhere from minute 14 to 19, and with the busy game's rise after the warm-up.
     noise = random.Random(7)
     busy = [[197 + noise.uniform(-jitter, jitter) + rise * min(7, max(0, minute - 10)) / 7
              for minute in range(40)] for rise, jitter in ((40, 0), (30, 3), (35, 3))]
-    check(not judged_whenever([192] * 3 + [200] * 3 + [208] * 3 + [216] * 31) and
-          not judged_whenever([195, 196, 229, 218, 224, 229, 234, 233, 234, 234, 234] +
-                              [242] * 29) and
-          not any(judged_whenever(floors) for floors in busy),
-          "steps 3 minutes apart, a warm-up then a step, a busy game's rise that holds: no leak")
+    warm = [195, 196, 229, 218, 224, 229, 234, 233, 234, 234]
+    busy += [warm + [234 + 40 * min(7, max(0, minute - start)) / 7 for minute in range(10, 40)]
+             for start in range(11, 31)]
+    stepped = [[192] * 3 + [200] * 3 + [208] * 3 + [216] * 31, warm + [234] + [242] * 29]
+    stepped += [floors[:minute] + [floors[minute] + 25] + floors[minute + 1:]
+                for floors in stepped[:2] + busy[3:] for minute in range(14, 20)]
+    check(not any(judged_whenever(floors) for floors in stepped + busy),
+          "steps 3 minutes apart, a warm-up then a step, a busy game's rise that holds, also "
+          "after the warm-up, each with a burst anywhere from minute 14 to 19: no leak")
     late = [leaking(5, 8, 24), leaking(6, 10, 24), leaking(3, 20, 60), leaking(2, 10, 39)]
     check(all(judged_whenever(floors) for floors in late),
           "a leak that starts late fails the run, of 5 or 6 MB a minute from minute 8 or 10 of "
           "24, of 3 MB a minute from minute 20 of 60, of 2 MB a minute from minute 10 of 39")
-    warm = [195, 196, 229, 218, 224, 229, 234, 233, 234, 234]
     check(judged_whenever(leaking(3, 6, 27)) and
           judged_whenever(warm + [234 + 3 * minute for minute in range(1, 21)]),
           "a leak of 3 MB a minute fails within 20 minutes of its start, also after the "
