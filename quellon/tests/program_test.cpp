@@ -130,20 +130,20 @@ TEST(ProgramSerialGL, StartsWithTheVersionsAndEndsInOrderOnTermination) {
             << entry.path();
 }
 
-// Classic SDL refuses a full-screen mode the display lacks, and the game falls back to a window;
-// the SDL 1.2 compatibility library scales any size onto the desktop. Either way the game runs.
+// SDL 1.2 refuses a full-screen mode the display lacks, and the game falls back to a window. The
+// SDL 1.2 compatibility library scales any size onto the desktop: no fallback happens there.
 TEST(ProgramGL, ModeTheDisplayRefusesFallsBackToAWindowOf800By600) {
     qtest::WorkDir dir;
     dir.write("settings.xml",
               "<settings><screen fullscreen=\"true\" xRes=\"1600\" yRes=\"1200\"/></settings>");
     Program program(dir);
     ASSERT_TRUE(program.waitForMainLoop()) << program.log();
-    bool refused = program.log().find("(warning) Could not set the video mode 1600x1200 in full "
-                                      "screen") != std::string::npos;
-    EXPECT_TRUE(has(program.log(), refused ? " at 800x600x32." : " at 1600x1200x32."));
     kill(program.pid, SIGTERM);
     EXPECT_EQ(0, program.wait());
-    std::string screen = refused ? "<screen fullscreen=\"false\" xRes=\"800\" yRes=\"600\"/>"
-                                 : "<screen fullscreen=\"true\" xRes=\"1600\" yRes=\"1200\"/>";
-    EXPECT_TRUE(has(dir.read("settings.xml"), screen));
+    if (!has(program.log(), "(warning) Could not set the video mode 1600x1200 in full screen"))
+        GTEST_SKIP() << "This SDL takes a full-screen mode of 1600x1200 on a screen of 1280x1024: "
+                        "there is no fallback to test.";
+    EXPECT_TRUE(has(program.log(), " at 800x600x32.")) << program.log();
+    EXPECT_TRUE(has(dir.read("settings.xml"),
+                    "<screen fullscreen=\"false\" xRes=\"800\" yRes=\"600\"/>"));
 }
