@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The real program played from outside: X key and pointer events (XTest) into its
-full-screen window on an X server of its own, what it played (OpenAL Soft's wave output), logged
-and left in its working directory; and the same under faults. Usage: play_test.py PROGRAM DATA
-SCENARIO."""
+full-screen window on an X server of its own (or its window under a window manager), what it
+played (OpenAL Soft's wave output), logged and left in its working directory; and the same under
+faults. Usage: play_test.py PROGRAM DATA SCENARIO."""
 import ctypes
 import faulthandler
 import os
@@ -49,6 +49,11 @@ SKIPPED = 77
 SINGLE_A, SINGLE_B, MENU_SETTINGS, CREDITS_BUTTON, MENU_QUIT, QUIT_YES, QUIT_NO, SETTINGS_DONE = \
     (262, 241, 538, 271), (262, 287, 538, 317), (262, 379, 538, 409), (262, 425, 538, 455), \
     (262, 471, 538, 501), (268, 379, 384, 409), (416, 379, 532, 409), (262, 507, 538, 519)
+# The pause menu's "Continue", "Sound" and "Abort Game".
+PAUSE_CONTINUE, PAUSE_SOUND, PAUSE_ABORT = (262, 166, 538, 196), (262, 212, 538, 242), \
+    (262, 442, 538, 472)
+WINDOWED = '<settings><screen fullscreen="false"/><sound volumeSfx="100" volumeMusic="0"/>' \
+    '</settings>'
 
 XLIB = ctypes.CDLL("libX11.so.6")
 XLIB.XOpenDisplay.restype = ctypes.c_void_p
@@ -73,6 +78,10 @@ XLIB.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_i
 XLIB.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
                                         ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
 XLIB.XFree.argtypes = [ctypes.c_void_p]
+XLIB.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                       ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_ulong)]
 # The game's own decoder, for the samples it plays.
 VORBIS = ctypes.CDLL("libvorbisfile.so.3")
 VORBIS.ov_fopen.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
@@ -295,7 +304,8 @@ class Game:
     given, on an X server of its own: keys go to the window with the focus, which no other
     test's window may take; and what a player does with it."""
 
-    def __init__(self, files=None, data=DATA, wav=False, directory=None, players=1, grab=False):
+    def __init__(self, files=None, data=DATA, wav=False, directory=None, players=1, grab=False,
+                 desktop=False):
         self.scratch = tempfile.mkdtemp(prefix="quellon-play-")
         self.dir = directory or os.path.join(self.scratch, "work")
         os.makedirs(self.dir, exist_ok=True)
@@ -315,13 +325,24 @@ class Game:
             XLIB.XGrabPointer(self.display, XLIB.XDefaultRootWindow(self.display), 0, 0, 1, 1, 0,
                               0, 0)
             XLIB.XFlush(self.display)
+        # Mesa writes its shader cache from a thread of the lowest priority, which a busy
+        # machine starves for half a minute, and the program cannot end before that thread does.
         # On the SDL 1.2 compatibility library, a full-screen window stays small without a
-        # window manager, and SDL 2 would draw its picture scaled to the screen into it. Mesa
-        # writes its shader cache from a thread of the lowest priority, which a busy machine
-        # starves for half a minute, and the program cannot end before that thread does.
+        # window manager, and SDL 2 would draw its picture scaled to the screen into it; on a
+        # desktop it fills the screen, as a player has it.
         self.env = dict(os.environ, DISPLAY=display, ALSOFT_DRIVERS="null",
-                        SDL12COMPAT_OPENGL_SCALING="0", MESA_SHADER_CACHE_DISABLE="true")
+                        MESA_SHADER_CACHE_DISABLE="true")
+        if not desktop:
+            self.env["SDL12COMPAT_OPENGL_SCALING"] = "0"
         RUNS.append(self)
+        # Other X clients of the run, which end with it: a window manager that runs before the
+        # program maps its window, as on a desktop, with Debian's configuration whatever the
+        # user's own.
+        self.clients = []
+        if desktop:
+            self.client(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"])
+            wait_for(lambda: subprocess.run(["wmctrl", "-m"], env=self.env,
+                                            capture_output=True).returncode == 0, "openbox")
         if wav:
             self.wav, conf = (os.path.join(self.scratch, n) for n in ("out.wav", "alsoft.conf"))
             write(self.scratch, {"alsoft.conf": "[wave]\nfile=%s\n" % self.wav})
@@ -345,14 +366,60 @@ class Game:
     def xml(self, name):
         return ElementTree.parse(self.path(name)).getroot()
 
-    def table(self):
+    def table(self, mode="singleA"):
         return [(e.get("name"), int(e.get("score"))) for e in self.xml("highscores.xml")
-                .find("singleA")]
+                .find(mode)]
 
     def complete_settings(self):
         root = self.xml("settings.xml")
         return root.find("screen") is not None and root.find("sound") is not None and \
             [c.get("name") for c in root.iter("controls")] == ["single", "multi 1", "multi 2"]
+
+    def client(self, command, stdout=subprocess.DEVNULL):
+        """Another X client on the run's server, ended with it."""
+        self.clients.append(subprocess.Popen(command, env=self.env, stdout=stdout,
+                                             stderr=subprocess.DEVNULL))
+        return self.clients[-1]
+
+    def activate(self, window):
+        """The window manager gives a window the focus, as a click on it would."""
+        subprocess.run(["wmctrl", "-i", "-a", str(window)], env=self.env, check=True)
+        wait_for(lambda: self.xdotool("getwindowfocus").strip() == str(window),
+                 "the focus on window %d" % window)
+
+    def property(self, name):
+        """A property of the program's window, as xprop prints it."""
+        return subprocess.run(["xprop", "-id", str(self.window_id), name], env=self.env,
+                              capture_output=True, text=True).stdout
+
+    def origin(self, window):
+        """Where a window's top left corner stands on the screen."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        XLIB.XTranslateCoordinates(self.display, window, XLIB.XDefaultRootWindow(self.display),
+                                   0, 0, ctypes.byref(x), ctypes.byref(y), ctypes.byref(child))
+        return x.value, y.value
+
+    def frame(self):
+        """Where the program's window stands now, and the widths of the window manager's frame
+        around it (left, right, top, bottom)."""
+        extents = self.property("_NET_FRAME_EXTENTS").partition("=")[2]
+        return (*self.origin(self.window_id),
+                [int(n) for n in extents.split(",")] if extents else [0] * 4)
+
+    def decorated(self):
+        """The frame's title bar stands above the window: a light strip, not full screen."""
+        x, y, (_, _, top, _) = self.frame()
+        if y < top or not top:
+            return False
+        strip = ImageGrab.grab(xdisplay=self.env["DISPLAY"]).crop((x, y - top + 3, x + 800,
+                                                                     y - 3))
+        return min(ImageStat.Stat(strip).mean[:3]) > 100
+
+    def pointer(self):
+        """Where the pointer is on the screen."""
+        where = dict(line.split("=") for line in self.xdotool("getmouselocation",
+                                                               "--shell").split())
+        return int(where["X"]), int(where["Y"])
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True,
@@ -391,10 +458,11 @@ class Game:
 
     def point(self, x, y):
         """The pointer moves to a point of the window as a mouse moves it: SDL 2 misses the
-        warp that xdotool makes of it."""
+        warp that xdotool makes of it. The server has moved it when this returns, before what
+        another client asks next (a window manager's minimising)."""
         self.screen()
         XTEST.XTestFakeMotionEvent(self.display, 0, self.window[0] + x, self.window[1] + y, 0)
-        XLIB.XFlush(self.display)
+        XLIB.XSync(self.display, 0)
 
     def click(self):
         """The left button goes down and up where the pointer is."""
@@ -405,14 +473,16 @@ class Game:
 
     def screen(self):
         """The window's part of the screen: SDL centres a smaller full-screen picture, and a
-        window stands where X says."""
+        window stands where X says (xdotool's position of a window in a window manager's frame
+        is off by the frame's border and title bar)."""
         if not self.window:
             size = wait_for(lambda: dict(line.split("=") for line in self.xdotool(
                 "search", "--name", "^Quellon$", "getwindowgeometry", "--shell").split()),
                 "the window")
             w, h = int(size["WIDTH"]), int(size["HEIGHT"])
             root = ImageGrab.grab(xdisplay=self.env["DISPLAY"]).size
-            x, y = (int(size["X"]), int(size["Y"])) if self.windowed else \
+            self.window_id = int(size["WINDOW"])
+            x, y = self.origin(self.window_id) if self.windowed else \
                 ((root[0] - w) // 2, (root[1] - h) // 2)
             self.window = (x, y, x + w, y + h)
         return ImageGrab.grab(xdisplay=self.env["DISPLAY"]).crop(self.window)
@@ -523,6 +593,38 @@ class Game:
         self.abort()
         return self.quit_by_panel()
 
+    def until_named(self, keys, again):
+        """Holds the keys (up into the asteroids) and steers from side to side until the name
+        entry shows; a game over without a score is followed by a new game, which the key `again`
+        starts. The keys are left held."""
+        self.down(*keys)
+        for i in range(200):
+            image = self.screen()
+            if panel_shown(image, NAME_ENTRY):
+                break
+            if game_over_page(image):
+                self.up(*keys)
+                self.new_game(again)
+                self.down(*keys)
+            steer = ("Left", "Right")[i // 2 % 2]
+            self.down(steer)
+            time.sleep(0.4)
+            self.up(steer)
+        check(self.shows(NAME_ENTRY), "a score above the lowest row asks for a name")
+
+    def listening(self, shown):
+        """Waits for the name field to take keys, which it shows with as many of its pixels lit
+        as given: a letter typed until it shows, then erased."""
+        for _ in range(20):
+            self.key("o")
+            if wait_for(lambda: field_text(self.screen()) > shown + 10, "", 3, fail=False):
+                break
+        else:
+            raise AssertionError("the name field took no letter in a minute")
+        self.key("BackSpace")
+        wait_for(lambda: abs(field_text(self.screen()) - shown) < 4,
+                 "the name field as it was: nothing pressed before is in it")
+
     def wav_frames(self):
         """Frames written so far: a mark of the time in what was played."""
         return max(0, os.path.getsize(self.wav) - WAV_HEADER) // FRAME_BYTES
@@ -579,6 +681,9 @@ class Game:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        for client in self.clients:
+            client.terminate()
+            client.wait()
         if self.display:
             XLIB.XCloseDisplay(self.display)
             self.display = None
@@ -661,20 +766,7 @@ def play_single():
     # game over lets go of every held control; one lost without a score shows its page, where
     # fire starts the next game.
     game.resume()
-    game.down("Up", "v")
-    for i in range(200):
-        image = game.screen()
-        if panel_shown(image, NAME_ENTRY):
-            break
-        if game_over_page(image):
-            game.up("v", "Up")
-            game.new_game("v")
-            game.down("Up", "v")
-        steer = ("Left", "Right")[i // 2 % 2]
-        game.down(steer)
-        time.sleep(0.4)
-        game.up(steer)
-    check(game.shows(NAME_ENTRY), "a score above the lowest row asks for a name")
+    game.until_named(("Up", "v"), "v")
     # Keys held or pressed as the ship exploded are not in the field, nor is fire held on for a
     # second and a half, as a player's finger would: a repeat of it must not type once the field
     # listens, after half a second of game time. A slow machine stretches that: a letter typed
@@ -685,15 +777,7 @@ def play_single():
     shown = field_text(game.screen())
     time.sleep(1.5)
     game.up("v", "Up")
-    for _ in range(20):
-        game.key("o")
-        if wait_for(lambda: field_text(game.screen()) > shown + 10, "", 3, fail=False):
-            break
-    else:
-        raise AssertionError("the name field took no letter in a minute")
-    game.key("BackSpace")
-    wait_for(lambda: abs(field_text(game.screen()) - shown) < 4,
-             "the name field as it was: nothing pressed before is in it")
+    game.listening(shown)
     game.xdotool("type", "--delay", "80", "Te")
     game.down("Control_L")
     game.key("s", "2", "ediaeresis", "r", "Return")
@@ -778,11 +862,18 @@ def lasers(image, x, y):
     return sum(g > 150 and g - max(r, b) > 60 for r, g, b in box.getdata())
 
 
+def lowest_laser(image, x, y):
+    """The lowest row of laser green above a ship, in the columns its shots fly (the ship's
+    stripes may stand off its middle by some pixels); None without."""
+    box = numpy.asarray(image.crop((max(0, x - 45), 0, x + 45, y - 20)).convert("RGB"), int)
+    r, g, b = box[..., 0], box[..., 1], box[..., 2]
+    rows = numpy.flatnonzero(((g > 150) & (g - numpy.maximum(r, b) > 60)).any(axis=1))
+    return rows[-1] if len(rows) else None
+
+
 def play_multi():
     # In a window: without a window manager, SDL 2 places pointer motion wrongly in full screen.
-    game = Game({"settings.xml": '<settings><screen fullscreen="false"/>'
-                                 '<sound volumeSfx="100" volumeMusic="0"/></settings>'},
-                players=2)
+    game = Game({"settings.xml": WINDOWED}, players=2)
     menu_by_keys_after_the_mouse(game)
     # The program's own key capture names the key it got: each player's default keys, bound
     # again in the controls windows, come back as they were, so each reaches the program alone
@@ -863,6 +954,202 @@ def play_multi():
     game.process.send_signal(signal.SIGTERM)
     check(game.wait_exit() == 0, "SIGTERM ends it with status 0")
     check(game.complete_settings(), "it leaves a complete settings.xml")
+
+
+def icon_ground(image):
+    """The pixels of an image in the colour of the game icon's ground, its commonest (the dark
+    blue behind the ship): a window manager's own icon for a window without one has none."""
+    icon = [tuple(v // 16 for v in p[:3]) for p in Image.open(
+        os.path.join(DATA, "images_gui", "icon.png")).convert("RGBA").getdata() if p[3] > 200]
+    common = [16 * v + 8 for v in max(set(icon), key=icon.count)]
+    return sum(sum(abs(a - b) for a, b in zip(common, p)) < 48 for p in image.getdata())
+
+
+def typed(path):
+    """The keys xev got, by their names, from its log."""
+    with open(path) as f:
+        events = f.read().split("\n\n")
+    return [event.split("keysym ")[1].split(")")[0].split(", ")[1] for event in events
+            if event.startswith("KeyPress") and "keysym " in event]
+
+
+def closed(game, request, where, tables):
+    """A close request from the window manager ends the program as SIGTERM does: the settings
+    saved whole, no name entry for a game so left, the names entered before kept."""
+    request()
+    try:
+        status = game.wait_exit(60)
+    except AssertionError:
+        status = "none, it runs on"
+    check(status == 0, "a close request %s ends the program with status 0%s"
+          % (where, "" if status == 0 else " (status %s)" % status))
+    check(game.complete_settings(), "it leaves a complete settings.xml")
+    saved = {mode: game.table(mode) for mode in tables}
+    check(saved == tables, "highscores.xml holds the names entered before, nothing else%s"
+          % ("" if saved == tables else " (%s)" % saved))
+
+
+def desktop():
+    """The game in a window on a desktop: Debian's openbox manages it beside another program's
+    window, which takes the focus and keys; the window is minimised and restored, goes to full
+    screen and back, and is closed from a game, its pause menu and the name entry."""
+    rows = [("Ann", 5000), ("Bob", 4000)] + [("Low%d" % i, 0) for i in range(8)]
+    tables = {mode: rows for mode in ("singleA", "singleB", "multi")}
+    game = Game({"settings.xml": WINDOWED, "highscores.xml": highscores_xml(rows)},
+                desktop=True)
+    # xev prints each key it gets.
+    events = os.path.join(game.scratch, "xev.log")
+    with open(events, "w") as log:
+        game.client(["xev", "-geometry", "100x100+0+0", "-event", "keyboard"], stdout=log)
+    other = int(wait_for(lambda: game.xdotool("search", "--name", "^Event Tester$"),
+                         "the other window").split()[0])
+    game.loaded()
+    with open("/proc/%d/maps" % game.process.pid) as maps:
+        print("- on", "the compatibility library" if "libSDL2" in maps.read() else "SDL 1.2")
+    # The window manager's icon stands at the left end of the title bar.
+    x, y, (left, _, top, _) = game.frame()
+    icon = ImageGrab.grab(xdisplay=game.env["DISPLAY"]).crop((x - left, y - top, x - left + top,
+                                                               y))
+    ground = icon_ground(icon)
+    if ground <= top * top // 10:
+        icon.save(os.path.join(game.scratch, "title-icon.png"))
+    check(ground > top * top // 10, "the title bar shows the game's icon (%d of the %d pixels "
+          "at its left end in the icon's dark blue%s)" % (
+              ground, top * top, "" if ground > top * top // 10 else
+              ", seen in " + os.path.join(game.scratch, "title-icon.png")))
+
+    # In flight the menus do not see the pointer: it rests on "Abort Game" as the minimised
+    # window's lost focus pauses the game, and restoring the window moves it nowhere.
+    game.activate(game.window_id)
+    game.key("Return")
+    game.start(menu=False)
+    game.point(400, 457)
+    game.xdotool("windowminimize", str(game.window_id))
+    wait_for(lambda: "Iconic" in game.property("WM_STATE"), "the window to be minimised")
+    game.activate(game.window_id)
+    # The window shows black until the program draws it again.
+    image = wait_for(lambda: (image := game.screen()) and panel_shown(image, PAUSE_MENU) and
+                     image, "the pause menu")
+    game.alive(image)
+    check(highlighted(image, PAUSE_CONTINUE) and not highlighted(image, PAUSE_ABORT),
+          "minimised in flight and restored with the pointer on Abort Game, the game is paused "
+          "with Continue highlighted")
+    # Abort Game would make the ship explode at once, and its HUD go.
+    game.key("Return")
+    image = wait_for(lambda: (image := game.screen()) and not panel_shown(image, PAUSE_MENU)
+                     and image, "the pause menu to close")
+    check(huds(image)[0] and not game_over_page(image), "Return goes on with the game")
+    before = game.alive(game.pause())
+    _, after = game.fly_until(["Right"], lambda image, found: found[0][0] - before[0][0] > 50)
+    check(after[0][0] - before[0][0] > 50, "Right steers the ship")
+
+    # Steering and fire held as the other window takes the focus, which pauses the game; keys
+    # typed there, Escape first, would go on with it. The pause the test sees is that one once
+    # the game has gone on.
+    game.resume()
+    game.down("Left", "space")
+    wait_for(lambda: not game.shows(PAUSE_MENU), "the game to go on")
+    game.activate(other)
+    game.up("Left", "space")
+    paused = game.wait_playing(lambda image: panel_shown(image, PAUSE_MENU) and image,
+                               "the pause menu")
+    game.key("Escape")
+    game.hold("Left", 0.3)
+    game.hold("space", 0.3)
+    game.key("Down")
+    keys = wait_for(lambda: "Down" in (keys := typed(events)) and keys, "", 10, fail=False) or \
+        typed(events)
+    still = sum(v > 24 for v in ImageChops.difference(paused, game.screen()).convert("L")
+                .getdata())
+    check(still < 50 and all(k in keys for k in ("Escape", "Left", "space", "Down")),
+          "keys typed in another window with the focus go there (%s), the game's picture stands "
+          "still (%d pixels changed)" % (" ".join(keys), still))
+    # Back in the game, which goes on for a second and a half of game time at least (a frame
+    # is at most 0.1 s of it): a key held on would steer the ship hundreds of pixels away (it
+    # only unbanks, which shifts its stripes by up to some 20), fire shoot each 0.5 s: a shot
+    # seen below the last one. The one fired before the focus went flies on up.
+    game.activate(game.window_id)
+    ship = game.alive(paused)[0]
+    game.resume()
+    start, pictures, last, shots, newest, moved = time.monotonic(), 0, None, 0, ship[1] - 20, 0
+    while time.monotonic() - start < 1.5 or pictures < 15:
+        if time.monotonic() - start > 120:
+            raise AssertionError("the game did not go on")
+        image = game.screen()
+        found = game.alive(image)[0]
+        pictures += last is None or ImageChops.difference(image, last).getbbox() is not None
+        last = image
+        low = lowest_laser(image, *found)
+        if low is not None and low > newest + 20:
+            shots += 1
+        newest = newest if low is None else low
+        moved = max(moved, abs(found[0] - ship[0]), abs(found[1] - ship[1]))
+    check(moved < 40 and not shots, "with the focus back, no key stays held: the ship moves "
+          "%d pixels, %d shots in %d pictures" % (moved, shots, pictures))
+    game.pause()
+
+    # SDL 1.2 on SDL 2 grabbed the pointer for the full screen and kept it.
+    game.key("F11")
+    wait_for(lambda: not game.decorated(), "full screen")
+    game.key("F11")
+    wait_for(game.decorated, "the window again")
+    # It may stand elsewhere now.
+    game.window = None
+    XTEST.XTestFakeMotionEvent(game.display, 0, 5, 5, 0)
+    XLIB.XFlush(game.display)
+    where = wait_for(lambda: game.pointer() == (5, 5) and (5, 5), "", 5, fail=False) or \
+        game.pointer()
+    check(where == (5, 5), "after full screen and back, the pointer leaves the window (%d, %d)"
+          % where)
+    game.point(400, 227)
+    wait_for(lambda: highlighted(game.screen(), PAUSE_SOUND), "the pointer on Sound")
+    game.click()
+    wait_for(lambda: game.shows(SOUND) or not game.shows(PAUSE_MENU), "the click to act")
+    check(game.shows(SOUND), "a click acts on the button under the pointer")
+    game.key("Escape")
+    wait_for(lambda: game.shows(PAUSE_MENU), "the pause menu again")
+    closed(game, lambda: subprocess.run(["wmctrl", "-i", "-c", str(game.window_id)],
+                                        env=game.env, check=True),
+           "from the pause menu (wmctrl)", tables)
+
+    # Single Player B scores a point each third of a second: a name for the table, then the
+    # name entry of the next game, which holds that name ready, is closed by the title bar's
+    # button, half the title's height in from the frame's right end.
+    game = Game({"settings.xml": WINDOWED}, directory=game.dir, desktop=True)
+    game.loaded()
+    game.key("Down", "Return")
+    game.start(menu=False)
+    game.until_named(("Up",), "Return")
+    shown = field_text(game.screen())
+    game.up("Up")
+    game.listening(shown)
+    game.key("d", "e", "s", "k", "Return")
+    wait_for(lambda: not game.shows(NAME_ENTRY), "the name to be entered")
+    entered = wait_for(lambda: [row for row in game.table("singleB") if row not in rows],
+                       "a new row in highscores.xml")[0]
+    row = sum(s >= entered[1] for _, s in rows)
+    tables["singleB"] = (rows[:row] + [entered] + rows[row:])[:10]
+    game.new_game("Return")
+    game.until_named(("Up",), "Return")
+    game.up("Up")
+    x, y, (_, right, top, _) = game.frame()
+
+    def close_button():
+        XTEST.XTestFakeMotionEvent(game.display, 0, x + 800 + right - top // 2, y - top // 2, 0)
+        XLIB.XFlush(game.display)
+        game.click()
+    closed(game, close_button, "from the name entry (the title bar's button)", tables)
+
+    game = Game({"settings.xml": WINDOWED}, directory=game.dir, desktop=True)
+    game.loaded()
+    game.key("Return")
+    game.start(menu=False)
+
+    def alt_f4():
+        game.down("Alt_L")
+        game.key("F4")
+        game.up("Alt_L")
+    closed(game, alt_f4, "in a running game (Alt+F4)", tables)
 
 
 def held_start():
@@ -949,6 +1236,7 @@ def faults_missing():
 
 
 SCENARIOS = {"single": play_single, "multi": play_multi, "held-start": held_start,
+             "desktop": desktop,
              "corrupt": faults_corrupt,
              "read-only": lambda: faults_disk(True), "full-disk": lambda: faults_disk(False),
              "missing": faults_missing}
