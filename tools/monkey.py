@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Monkey test: random X input (keys, mouse, wheel, focus changes) hammers the game for a given
-time under an X server of its own (Xvfb). Fails on a sanitizer report, a crash or an abnormal exit
-status, a hang (the screen stays the same, the program answers no probe, and its main thread has
-stopped: no CPU time, or less than a frame a second while it runs), a program that runs but no
-longer answers (its picture stays the same through a minute of probes) or resident memory that
-keeps growing. A normal end of the program (status 0, e.g. through the quit panel) is counted and
-the program started again. As a window manager would, the monkey gives the game's window the
-keyboard focus when it maps it again or finds the focus nowhere.
+"""Monkey test: random X input (keys, mouse, wheel, the window manager's minimise, focus on another
+window and close request) hammers the game for a given time under an X server of its own (Xvfb)
+with a window manager (openbox, tools/openbox-rc.xml). Fails on a sanitizer report, a crash or an
+abnormal exit status, a hang (the screen stays the same, the program answers no probe, and its
+main thread has stopped: no CPU time, or less than a frame a second while it runs), a program that
+runs but no longer answers (its picture stays the same through a minute of probes), a program
+that goes on after a close request (it still draws seconds later) or resident memory that keeps
+growing. A normal end of the program (status 0, e.g. through the quit panel or a close request)
+is counted and the program started again. The window manager gives the focus; a probe of a still
+picture first activates the game's window through it, as a user clicking the window would, and a
+window minimised or on another desktop is activated after a few seconds.
 
     monkey.py --program build/test/quellon/quellon --minutes 2 --seed 1
 """
@@ -37,11 +40,25 @@ HANG_SECONDS = 5.0
 # fewer frames than one a second has stopped too.
 EXAMINE_SECONDS = 4.0
 FRAMES_AT_LEAST = 4
-# A program found running whose picture stays the same through the probes of this long (the
-# focus given, Esc, a mouse move, F12) no longer answers: a state stuck, its input ignored.
+# A program found running whose picture stays the same through the probes of this long (its
+# window activated, Esc, a mouse move, F12) no longer answers: a state stuck, its input ignored.
 ANSWER_SECONDS = 60.0
 # The start loads the images; the window may be black meanwhile.
 START_GRACE_SECONDS = 60.0
+# The program takes up a close request at its next frame, and its main loop ends; a busy machine
+# may take a while to pass the request on. Drawing frames this long after it, the program went
+# on: the orderly shut-down that follows draws none, though it may take many seconds to end.
+CLOSE_SECONDS = 3.0
+# A window the window manager raised, restored or moved shows what the program draws next
+# within this long.
+WINDOW_SETTLE_SECONDS = 1.0
+CLOSE_END_SECONDS = 120.0
+# A run this long sends at least one close request, during a game if one starts in its last
+# minutes (CLOSE_LAST_SECONDS), else shortly before its end.
+CLOSE_RUN_MINUTES = 5.0
+CLOSE_LAST_SECONDS = 100.0
+CLOSE_LATEST_SECONDS = 30.0
+OPENBOX_RC = os.path.join(REPO, "tools", "openbox-rc.xml")
 # Memory, judged for each run of the program after its first minute (check_memory_trend).
 MEMORY_WARMUP_SECONDS = 60.0
 MEMORY_RUNAWAY_MB = 150.0
@@ -80,6 +97,7 @@ UNBOUND_KEYS = ("b e f g h i j k l m n o r t u v y z 0 1 2 3 4 5 6 7 8 9 F1 F2 F
                 "minus equal bracketleft semicolon apostrophe comma period slash backslash "
                 "grave Alt_L Alt_R Super_L Menu Scroll_Lock Num_Lock Caps_Lock less "
                 "adiaeresis ssharp EuroSign").split()
+# No Alt or Super held: every key binding of the window manager's (tools/openbox-rc.xml) needs one.
 HOLD_KEYS = ["Up", "Down", "Left", "Right", "space", "x", "w", "a", "s", "d", "Control_L",
              "Control_R", "Shift_L", "Shift_R", "c", "q", "End", "Return"]
 TEXTS = ["Ada", "Zed 2", "  ", "ÄÖÜ äöü ß", "a&b<c>\"d\"", "x" * 30, "José", "Ωμέγα", "€",
@@ -152,10 +170,11 @@ def frames_of(stack):
     return [m.group(1) for m in re.finditer(r"^#\d+\s+(?:0x[0-9a-f]+ in )?(\S+)", stack, re.M)]
 
 
-def pixels_of(xwd):
-    """What a capture by xwd shows, its pixels' colours only (as a digest): the header around
-    them carries bytes that xwd leaves unset (the pad byte of each colour-map entry), so that
-    two captures of a screen that stands still differ as files."""
+def pixels_of(xwd, box=None):
+    """What a capture by xwd shows, its pixels' colours only (as a digest), all or within the
+    box given (left, top, right, bottom): the header around them carries bytes that xwd leaves
+    unset (the pad byte of each colour-map entry), so that two captures of a screen that stands
+    still differ as files."""
     fields = struct.unpack(">25I", xwd[:100])
     if fields[0] > len(xwd):
         fields = struct.unpack("<25I", xwd[:100])
@@ -167,14 +186,19 @@ def pixels_of(xwd):
         raise Failure("xwd wrote %d bytes, too few for a picture of %dx%d" %
                       (len(xwd), width, height))
     data = xwd[start:start + bytes_per_line * height]
+    left, top, right, bottom = box or (0, 0, width, height)
+    left, right = max(0, min(left, width)), max(0, min(right, width))
+    top, bottom = max(0, min(top, height)), max(0, min(bottom, height))
     if bits_per_pixel == 32 and fields[14:17] == (0xFF0000, 0xFF00, 0xFF):
         # The fourth byte of each pixel is no colour of a screen 24 bits deep.
         data = Image.frombuffer("RGB", (width, height), data, "raw",
                                 "BGRX" if byte_order == 0 else "XRGB", bytes_per_line,
-                                1).tobytes()
+                                1).crop((left, top, right, bottom)).tobytes()
     else:
-        used = (width * bits_per_pixel + 7) // 8
-        data = b"".join(data[i:i + used] for i in range(0, len(data), bytes_per_line))
+        first, end = left * bits_per_pixel // 8, (right * bits_per_pixel + 7) // 8
+        data = b"".join(data[i + first:i + end]
+                        for i in range(top * bytes_per_line, bottom * bytes_per_line,
+                                       bytes_per_line))
     return hashlib.md5(data).digest()
 
 
@@ -196,6 +220,26 @@ def start_xvfb():
     os.close(read)
     os.environ["DISPLAY"] = ":" + number.decode().strip()
     return server
+
+
+def start_openbox(workdir):
+    """Starts the window manager on this process's display, its log and cache in the directory
+    given, and waits until it has announced itself on the root window: from then on it manages
+    every window mapped."""
+    with open(os.path.join(workdir, "openbox.log"), "ab") as out:
+        wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", OPENBOX_RC],
+                              stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                              env=dict(os.environ, XDG_CACHE_HOME=workdir))
+    end = time.monotonic() + 60
+    while x("wmctrl", "-m") is None:
+        if wm.poll() is not None or time.monotonic() > end:
+            if wm.poll() is None:
+                wm.kill()
+            wm.wait()
+            raise Failure("openbox did not start within 60 s (status %s; its log in %s)" %
+                          (wm.returncode, workdir))
+        time.sleep(0.1)
+    return wm
 
 
 def gui_targets(resources_xml):
@@ -227,11 +271,7 @@ class Program:
         self.err_path = os.path.join(workdir, "err.%d.log" % number)
         env = dict(os.environ, ALSOFT_DRIVERS="null",
                    # A small quarantine, or memory grows until the default one is full.
-                   ASAN_OPTIONS="quarantine_size_mb=16:thread_local_quarantine_size_kb=256",
-                   # On the SDL 1.2 compatibility library a full-screen window stays small
-                   # without a window manager, and SDL 2 would draw a picture scaled to the
-                   # screen into it, whose part in sight may stand still.
-                   SDL12COMPAT_OPENGL_SCALING="0")
+                   ASAN_OPTIONS="quarantine_size_mb=16:thread_local_quarantine_size_kb=256")
         open(self.err_path, "wb").close()
         # Appending, the program's messages and the monkey's evidence written beside them do not
         # overwrite each other.
@@ -384,7 +424,6 @@ class Screen:
         self.window = None
         self.origin = (0, 0)
         self.size = (800, 600)
-        self.hidden = False
         self.display = None
 
     def connect(self):
@@ -398,11 +437,6 @@ class Screen:
         window, revert = ctypes.c_ulong(), ctypes.c_int()
         XLIB.XGetInputFocus(self.display, ctypes.byref(window), ctypes.byref(revert))
         return window.value
-
-    def focus_lost(self):
-        """Keys go nowhere, to the root window, or wherever the pointer happens to be: no
-        window manager gave the game's window the focus."""
-        return self.focus() in (FOCUS_NONE, FOCUS_POINTER_ROOT, int(self.root or "0", 16))
 
     def frames(self, seconds):
         """How often anything was drawn on the screen in the seconds given: each buffer swap
@@ -435,13 +469,15 @@ class Screen:
         return sum(1 for i, t in enumerate(times) if i == 0 or t - times[i - 1] > 3)
 
     def window_state(self):
-        """The keyboard focus and the game's window as X sees it: the evidence of a still
-        picture."""
+        """The keyboard focus and the game's window as X and the window manager see it (its
+        desktop, minimised or not): the evidence of a still picture."""
         focus = self.focus()
         names = {FOCUS_NONE: "None", FOCUS_POINTER_ROOT: "PointerRoot"}
         if self.root:
             names[int(self.root, 16)] = "the root window"
         lines = ["keyboard focus: %s" % names.get(focus, hex(focus))]
+        lines += (x("xprop", "-root", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP") or
+                  b"").decode(errors="replace").splitlines()
         tree = x("xwininfo", "-root", "-tree")
         lines.append((tree or b"").decode(errors="replace").strip())
         if self.window:
@@ -449,6 +485,9 @@ class Screen:
             lines += ["the window %s: %s" % (self.window, line.strip())
                       for line in info.decode(errors="replace").splitlines()
                       if re.match(r"\s*(Map State|Width|Height|Absolute)", line)]
+            wm = x("xprop", "-id", self.window, "_NET_WM_DESKTOP", "_NET_WM_STATE") or b""
+            lines += ["the window %s: %s" % (self.window, line)
+                      for line in wm.decode(errors="replace").splitlines()]
         return "\n".join(lines)
 
     def close(self):
@@ -457,6 +496,9 @@ class Screen:
             self.display = None
 
     def picture(self):
+        """The game's drawing area as the screen shows it: what the window manager draws
+        around it (a frame whose colours follow the focus, menus, another window) is no answer
+        of the game's."""
         for _ in range(5):
             data = x("xwd", "-root", "-silent", check=True)
             if data:
@@ -464,11 +506,18 @@ class Screen:
             time.sleep(0.2)
         else:
             raise Failure("xwd could not read the screen: %s" % x.error)
-        return pixels_of(data)
+        return pixels_of(data, (self.origin[0], self.origin[1], self.origin[0] + self.size[0],
+                                self.origin[1] + self.size[1]))
+
+    def shown(self):
+        """Whether the game's window is mapped: not minimised, not on another desktop."""
+        info = x("xwininfo", "-id", self.window) if self.window else None
+        return bool(info and b"IsViewable" in info)
 
     def find_window(self):
         """The game's top-level window and the origin of its drawing area: the full-screen
-        window's child when that one is shown, else the top-level window itself."""
+        window's child when that one is shown, else the top-level window itself. The window
+        manager's frame around the game's window holds windows of the same size too."""
         tree = x("xwininfo", "-root", "-tree")
         if not tree:
             return False
@@ -483,9 +532,20 @@ class Screen:
         self.window = top.group(1)
         self.size = (int(top.group(2)), int(top.group(3)))
         self.origin = (int(top.group(4)), int(top.group(5)))
+        # Each window's parent, by the tree's indentation (None: the root window).
+        parents, stack = {}, []
+        for line in re.finditer(r"^( +)(0x[0-9a-f]+) ", tree, re.M):
+            while stack and stack[-1][0] >= len(line.group(1)):
+                stack.pop()
+            parents[line.group(2)] = stack[-1][1] if stack else None
+            stack.append((len(line.group(1)), line.group(2)))
+        frame = parents.get(self.window)
         for child in re.finditer(r"^\s+(0x[0-9a-f]+) \(has no name\): \(\)\s+" + place, tree,
                                  re.M):
-            if (int(child.group(2)), int(child.group(3))) != self.size:
+            parent = parents.get(child.group(1))
+            if (int(child.group(2)), int(child.group(3))) != self.size or not (
+                    parent == self.window or
+                    (parent and parents.get(parent) is None and parent != frame)):
                 continue
             info = x("xwininfo", "-id", child.group(1))
             if info and b"IsViewable" in info:
@@ -513,9 +573,24 @@ class Monkey:
                 f.write('<?xml version="1.0" encoding="ISO-8859-1" ?>\n<highscores>\n' +
                         "".join(" <%s>\n%s </%s>\n" % (t, rows, t)
                                 for t in ("singleA", "singleB", "multi")) + "</highscores>\n")
+        self.wm = None
+        # Another program's window, which the window manager gives the focus now and then.
+        self.other = None
         self.events = 0
         self.restarts = 0
-        self.focus_given = 0
+        self.activations = 0
+        self.brought_back = 0
+        self.closes = []
+        # When the last close request went to the running program (None: none did), and when
+        # the game's window is to be activated again after another window took the focus.
+        self.closed_at = None
+        self.reactivate_at = None
+        # When the monkey last had the window manager act on a window.
+        self.window_acted = 0.0
+        # The run's own close request, and the games its program had logged when the run's last
+        # minutes began.
+        self.close_sent = False
+        self.games_seen = None
         self.examinations = []
         self.runs = []
         self.held = set()
@@ -523,8 +598,8 @@ class Monkey:
         self.actions = self.weighted([
             (self.tap_bound, 60), (self.tap_unbound, 6), (self.hold, 18), (self.type_text, 1.5),
             (self.mouse_move, 6), (self.click_widget, 7), (self.click_anywhere, 2),
-            (self.wheel, 2.5), (self.drag, 1.5), (self.focus_change, 0.6),
-            (self.switch_mode, 1.5),
+            (self.wheel, 2.5), (self.drag, 1.5), (self.minimise, 0.3), (self.other_window, 0.4),
+            (self.close_request, 0.05), (self.switch_mode, 1.5),
         ])
         # Clicking "Yes" in the quit panel ends the program: rarely.
         self.target_weights = [0.1 if t[1] == "btnQuitYes" else 1.0 for t in self.targets]
@@ -609,36 +684,64 @@ class Monkey:
         self.send("mousemove", str(x0), str(y0), "mousedown", "1", "mousemove",
                   str(x1), str(y0), "mouseup", "1", count=4)
 
-    def focus_change(self):
-        """Takes the focus away (to the root window), hides the window, or asks for it to be
-        minimised, and gives it back a moment later."""
-        if not self.screen.find_window() or not self.screen.root:
+    def minimise(self):
+        """The window manager minimises the game's window; a moment later it is activated, as
+        from a task bar."""
+        if not self.screen.find_window():
             return
-        window = self.screen.window
-        kind = self.rng.choice(("focus", "focus", "unmap", "minimize"))
-        if kind == "focus":
-            self.send("windowfocus", self.screen.root)
-            self.wait(self.rng.uniform(0.1, 2.0))
-            self.send("windowfocus", window)
-        elif kind == "unmap":
-            self.screen.hidden = True
-            self.send("windowunmap", window)
-            self.wait(self.rng.uniform(0.1, 2.0))
-            # A window manager gives a window mapped again the focus; without one it is lost.
-            self.send("windowmap", "--sync", window, "windowfocus", window)
-            self.screen.hidden = False
-        else:
-            self.send("windowminimize", window)
-            self.wait(self.rng.uniform(0.1, 1.0))
-            self.send("windowmap", "--sync", window, "windowfocus", window)
-        self.screen.find_window()
+        self.window_acted = time.monotonic()
+        self.send("windowminimize", "--sync", self.screen.window)
+        self.wait(self.rng.uniform(0.1, 2.0))
+        self.activate()
 
-    def give_focus(self):
-        """As a window manager would: the game's window gets the keyboard focus where no
-        window has it (the start, a window mapped again, a change of the video mode)."""
-        if self.screen.window and self.screen.focus_lost():
-            self.focus_given += 1
-            x("xdotool", "windowfocus", self.screen.window)
+    def other_window(self):
+        """The window manager gives another program's window the focus, and random keys are
+        typed there; random input goes on until the game's window is activated again a moment
+        later (play)."""
+        window = self.other_window_id()
+        if not window:
+            return
+        self.window_acted = time.monotonic()
+        self.send("windowactivate", "--sync", window)
+        for _ in range(self.rng.randint(1, 4)):
+            (self.tap_bound if self.rng.random() < 0.7 else self.tap_unbound)()
+        self.reactivate_at = time.monotonic() + self.rng.uniform(0.5, 5.0)
+
+    def other_window_id(self):
+        """The window of xev, which the monkey starts, and again after it was closed."""
+        if self.other is None or self.other.poll() is not None:
+            self.other = subprocess.Popen(["xev", "-name", "monkey-other"],
+                                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            found = x("xdotool", "search", "--name", "^monkey-other$")
+            if found:
+                return found.split()[0].decode()
+            time.sleep(0.2)
+        return None
+
+    def close_request(self, in_game=False):
+        """The window manager's request to close the game's window, as its title bar's close
+        button sends it (pressing the button raises the window and gives it the focus): the
+        program must end as after a normal quit (watch judges it)."""
+        if not self.screen.find_window():
+            return False
+        self.activate()
+        self.closed_at = time.monotonic()
+        self.closes.append(in_game)
+        self.events += 1
+        x("wmctrl", "-i", "-c", self.screen.window)
+        log("close request to the program (run %d%s)" %
+            (self.program.number, ", during a game" if in_game else ""))
+        return True
+
+    def activate(self):
+        """Asks the window manager to activate the game's window, as a user clicking it does:
+        back from another desktop, minimised or rolled up, raised and with the focus."""
+        if self.screen.window:
+            self.send("windowactivate", "--sync", self.screen.window)
+            self.window_acted = time.monotonic()
 
     # Watching
 
@@ -655,6 +758,9 @@ class Monkey:
         """Checks the program between actions: still running, no report, new pictures."""
         if self.xvfb.poll() is not None:
             raise Failure("the X server ended with status %d" % self.xvfb.returncode)
+        if self.wm and self.wm.poll() is not None:
+            raise Failure("the window manager ended with status %d (its log in %s)" %
+                          (self.wm.returncode, self.workdir))
         program = self.program
         status = program.process.poll()
         if status is not None:
@@ -662,6 +768,9 @@ class Monkey:
             if status != 0:
                 raise Failure("the program ended with status %d:\n%s" %
                               (status, program.stderr_text()[-4000:]))
+            return
+        if self.closed_at is not None:
+            self.judge_close(program)
             return
         now = time.monotonic()
         if now - self.last_memory >= 2.0:
@@ -672,16 +781,31 @@ class Monkey:
         if now - self.last_picture < 0.5:
             return
         self.last_picture = now
-        if self.screen.hidden:
-            # Nothing to judge while the window is unmapped.
-            self.last_change = now
+        if not self.screen.shown():
+            # Minimised or on another desktop: the picture is judged as it was last seen, and a
+            # user brings the window back after a while.
+            if self.hidden_since is None:
+                self.hidden_since = now
+            elif now - self.hidden_since > HANG_SECONDS:
+                self.hidden_since = None
+                self.brought_back += 1
+                self.activate()
             return
+        self.hidden_since = None
+        # The window may have been moved, or made larger, by its title bar.
+        self.screen.find_window()
+        place = (self.screen.origin, self.screen.size)
         picture = self.screen.picture()
         if picture != self.picture:
-            self.picture = picture
-            self.last_change = self.picture_since = now
-            self.probed = False
-            self.unanswered = None
+            # Only the program's own drawing answers: not the window manager's moving, raising
+            # or restoring the window (which shows black until the program draws it again).
+            answered = place == self.picture_place and \
+                now - self.window_acted > WINDOW_SETTLE_SECONDS
+            self.picture, self.picture_place = picture, place
+            if answered:
+                self.last_change = self.picture_since = now
+                self.probed = False
+                self.unanswered = None
             return
         still = now - self.last_change
         limit = HANG_SECONDS + (START_GRACE_SECONDS if program.age() < START_GRACE_SECONDS else 0)
@@ -694,11 +818,21 @@ class Monkey:
             self.probe_screenshot(program)
 
     def probe_screenshot(self, program):
-        """The last probe: the screenshot key must write the file or change the picture. Without
-        an answer the program is examined; found running, it gets the focus and Esc, and random
-        input goes on until the picture changes or a minute of probes has had no answer."""
+        """The last probe: the game's window activated, the screenshot key must write the file
+        or change the picture. Without an answer the program is examined; found running, it gets
+        Esc, and random input goes on until the picture changes or a minute of probes has had no
+        answer."""
         path = os.path.join(self.workdir, "screenshot.png")
         before = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+        # Keys reach the game only in its window, which may be on another desktop, minimised,
+        # rolled up, or behind another window that has the focus.
+        self.activations += 1
+        self.activate()
+        # What the window shows once raised is what the key must change.
+        time.sleep(WINDOW_SETTLE_SECONDS)
+        self.screen.find_window()
+        self.picture, self.picture_place = self.screen.picture(), (self.screen.origin,
+                                                                   self.screen.size)
         self.send("key", "F12")
         end = time.monotonic() + HANG_SECONDS
         while time.monotonic() < end:
@@ -724,13 +858,13 @@ class Monkey:
                 last_lines = program.write_backtrace()
                 raise Failure("the program no longer answers: it runs and draws, but its picture "
                               "stood still for %.0f s, %.0f s of them through probes after it was "
-                              "found running (the keyboard focus given, Esc, a mouse move, F12; "
+                              "found running (its window activated, Esc, a mouse move, F12; "
                               "stacks, keyboard focus and window in %s; the log's last lines:\n%s)"
                               % (still, now - self.unanswered, program.err_path, last_lines))
             self.unanswered = time.monotonic()
-        # A still picture of a running program: the keys went elsewhere (the focus), or a
-        # capture of a joystick button takes every key (Esc leaves it); random input goes on.
-        self.give_focus()
+        # A still picture of a running program: a menu of the window manager's takes the keys,
+        # or a capture of a joystick button takes every key (Esc leaves both); random input
+        # goes on.
         self.send("key", "Escape")
         self.last_change = time.monotonic()
         self.probed = False
@@ -779,17 +913,41 @@ class Monkey:
             "stack:\n%s" % (window, "\n".join(stacks), gdb(self.xvfb.pid, "bt")))
         return hung
 
+    def judge_close(self, program):
+        """Judges a program that got a close request and still runs: its main loop takes the
+        request up at its next frame, and the shut-down that follows draws no frame, however
+        long it takes; a program still drawing seconds after the request went on."""
+        since = time.monotonic() - self.closed_at
+        if since < CLOSE_SECONDS:
+            return
+        if since > CLOSE_END_SECONDS:
+            last_lines = program.write_backtrace()
+            raise Failure("the program did not end within %.0f s of a close request (stacks in "
+                          "%s; the log's last lines:\n%s)" %
+                          (CLOSE_END_SECONDS, program.err_path, last_lines))
+        frames = self.screen.frames(EXAMINE_SECONDS)
+        if frames >= FRAMES_AT_LEAST and program.process.poll() is None:
+            program.write_evidence("the screen after the close request",
+                                   self.screen.window_state())
+            last_lines = program.write_backtrace()
+            raise Failure("the program went on after a close request: %.0f s after it, it drew "
+                          "%d frames in %.0f s (stacks and window in %s; the log's last "
+                          "lines:\n%s)" % (since, frames, EXAMINE_SECONDS, program.err_path,
+                                           last_lines))
+
     # The run
 
     def start(self):
         self.program = Program(self.args.program, self.workdir, len(self.runs) + 1)
         self.runs.append(self.program)
-        self.picture = None
+        self.picture = self.picture_place = None
         self.last_change = self.picture_since = self.last_picture = self.last_memory = \
             time.monotonic()
         self.probed = False
         # Since when a program found running has answered no probe, or None.
         self.unanswered = None
+        # Since when the game's window has been minimised or on another desktop, or None.
+        self.hidden_since = None
         # Input during the first seconds would mostly end the start (Escape quits while the
         # images load); the monkey waits for the window.
         end = time.monotonic() + 60
@@ -806,6 +964,13 @@ class Monkey:
         self.held.clear()
         x("xdotool", "mouseup", "1")
 
+    def stop_clients(self):
+        """Ends the X clients the monkey started beside the program."""
+        for client in (self.other, self.wm):
+            if client and client.poll() is None:
+                client.terminate()
+                client.wait()
+
     def run(self):
         end = time.monotonic() + self.args.minutes * 60
         self.start()
@@ -819,24 +984,51 @@ class Monkey:
 
     def play(self, end):
         """Random input until the end (a time of time.monotonic), watching the program and
-        starting it again after a normal end."""
+        starting it again after a normal end; after a close request, until the program ends."""
         last_window_check = time.monotonic()
-        while time.monotonic() < end:
+        while time.monotonic() < end or self.closed_at is not None:
             if self.program.process.poll() is not None:
                 self.watch()
                 self.restarts += 1
-                log("the program ended normally (run %d); starting it again" % len(self.runs))
+                closed, self.closed_at = self.closed_at is not None, None
+                log("the program ended normally%s (run %d)%s" %
+                    (" after a close request" if closed else "", len(self.runs),
+                     "; starting it again" if time.monotonic() < end else ""))
                 self.release_all()
-                self.start()
+                if time.monotonic() < end:
+                    self.start()
                 continue
-            if time.monotonic() - last_window_check > 3:
-                last_window_check = time.monotonic()
+            if self.closed_at is not None:
+                self.wait(0.25)
+                continue
+            now = time.monotonic()
+            if now - last_window_check > 3:
+                last_window_check = now
                 self.screen.find_window()
-                self.give_focus()
+            if self.reactivate_at is not None and now >= self.reactivate_at:
+                self.reactivate_at = None
+                self.activate()
+            if self.own_close(end):
+                continue
             action = self.rng.choices(*self.actions)[0]
             self.counts[action.__name__] = self.counts.get(action.__name__, 0) + 1
             action()
             self.wait(self.rng.uniform(0.0, 0.12))
+
+    def own_close(self, end):
+        """A run of CLOSE_RUN_MINUTES or more sends a close request of its own in its last
+        minutes: as soon as a game starts there (the program's log), where a close once brought
+        back the title menu, else shortly before the end. Returns whether it was sent."""
+        left = end - time.monotonic()
+        if self.close_sent or self.args.minutes < CLOSE_RUN_MINUTES or left > CLOSE_LAST_SECONDS:
+            return False
+        games = (self.program.number, self.program.stdout_text().count("New game: "))
+        if self.games_seen is None or self.games_seen[0] != games[0]:
+            self.games_seen = games
+        in_game = games[1] > self.games_seen[1]
+        if in_game or left < CLOSE_LATEST_SECONDS:
+            self.close_sent = self.close_request(in_game)
+        return self.close_sent
 
     def games(self):
         modes = {}
@@ -853,10 +1045,12 @@ class Monkey:
             "%s %d" % (k, v) for k, v in sorted(self.counts.items()))))
         log("games played: %d (%s)" % (sum(modes.values()), ", ".join(
             "%s %d" % (k, v) for k, v in sorted(modes.items())) or "none"))
-        log("normal ends and restarts: %d" % self.restarts)
-        log("keyboard focus given to the window where no window had it: %d times; still "
-            "pictures of a running program: %d" %
-            (self.focus_given, sum(e.startswith("running") for e in self.examinations)))
+        log("normal ends and restarts: %d; close requests: %d (%d during a game)" %
+            (self.restarts, len(self.closes), sum(self.closes)))
+        log("the game's window activated by a probe of a still picture: %d times, brought back "
+            "from minimised or another desktop: %d times; still pictures of a running program: "
+            "%d" % (self.activations, self.brought_back,
+                    sum(e.startswith("running") for e in self.examinations)))
         if first and last:
             settled = [m for t, m in first if t >= MEMORY_WARMUP_SECONDS] or [first[-1][1]]
             log("resident memory: %.0f MB at the start (after the first minute: %.0f MB), "
@@ -884,6 +1078,7 @@ def main():
     failed = None
     xvfb = monkey.xvfb = start_xvfb()
     try:
+        monkey.wm = start_openbox(monkey.workdir)
         monkey.run()
         for program in monkey.runs:
             program.check_memory_trend()
@@ -895,6 +1090,7 @@ def main():
             monkey.runs[-1].process.kill()
             monkey.runs[-1].process.wait()
         monkey.screen.close()
+        monkey.stop_clients()
         xvfb.terminate()
         xvfb.wait()
     monkey.report()

@@ -1,13 +1,12 @@
 #!/usr/bin/python3
-"""The monkey's judgement (tools/monkey.py) on the real program: a still screen is one picture
-whatever the capture's header holds; a program that has stopped or spins is hung, under random
-input too; a running one whose picture stands still because its window lost the keyboard focus
-or a capture of a joystick button takes every key is not, but one that keeps drawing the same
-picture and takes no input fails; a window shown again after a flood of events draws again;
-memory that keeps growing is caught, warming up in steps and busy games are not. Usage:
-monkey_test.py PROGRAM"""
+"""The monkey's judgement (tools/monkey.py) on the real program under a window manager: a still
+screen is one picture whatever the capture's header holds; a program that has stopped or spins is
+hung, under random input too; a running one whose picture stands still because another window
+took the focus or a capture of a joystick button takes every key is not, but one that keeps
+drawing the same picture and takes no input fails, and one that goes on after a close request
+fails within seconds; a window restored after a flood of events draws again; memory that keeps
+growing is caught, warming up in steps and busy games are not. Usage: monkey_test.py PROGRAM"""
 import argparse
-import ctypes
 import importlib.util
 import os
 import random
@@ -27,10 +26,6 @@ spec = importlib.util.spec_from_file_location("monkey", os.path.join(REPO, "tool
 monkey = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(monkey)
 monkey.log = lambda message: print("  monkey: " + message, flush=True)
-
-monkey.XLIB.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
-                                       ctypes.c_ulong]
-monkey.XLIB.XFlush.argtypes = [ctypes.c_void_p]
 
 
 RUNS = []
@@ -60,12 +55,11 @@ class Run:
                     '<sound volumeSfx="0" volumeMusic="0"/></settings>')
         self.m = monkey.Monkey(argparse.Namespace(program=program, seed=1, minutes=1,
                                                   workdir=workdir))
-        self.m.xvfb = XVFB
+        self.m.xvfb, self.m.wm = XVFB, WM
         self.m.start()
         self.program = self.m.program
         RUNS.append(self)
         # The images are in once the menu answers the screenshot key.
-        self.m.give_focus()
         check(wait_for(self.screenshot_answered, 90), "the program runs and takes screenshots")
         # A busy machine may answer an earlier try's key after a later one's: the checks start
         # once the screenshot has stood still for 5 s.
@@ -134,23 +128,32 @@ class Run:
         monkey.x("xdotool", "mousemove", str(px), str(py), "click", "1")
         time.sleep(1.0)
 
+    def focused(self):
+        return self.m.screen.focus() == int(self.m.screen.window, 16)
+
     def stop(self):
         self.program.process.kill()
         self.program.process.wait()
+        if self.m.other and self.m.other.poll() is None:
+            self.m.other.kill()
+            self.m.other.wait()
 
 
 def running_programs_with_a_still_picture(program, workdir):
     run = Run(program, workdir)
     m = run.m
-    # No window manager: a window's focus given back to nothing leaves every key lost.
-    monkey.XLIB.XSetInputFocus(m.screen.display, monkey.FOCUS_NONE, 0, 0)
-    monkey.XLIB.XFlush(m.screen.display)
-    check(m.screen.focus_lost() and not run.screenshot_answered(2.0),
-          "with the keyboard focus on no window, the screenshot key is lost")
+    check(run.focused(), "the window manager gives the new window the focus")
+    monkey.x("xdotool", "windowactivate", "--sync", m.other_window_id())
+    check(not run.focused() and not run.screenshot_answered(2.0),
+          "with another window activated through the window manager, the screenshot key goes "
+          "there")
     check(run.judged_hung() is None, "a running program whose window lost the focus is not hung")
-    m.give_focus()
-    check(not m.screen.focus_lost() and run.screenshot_answered(5.0),
-          "the monkey gives the window the focus back, as a window manager would")
+    examined = len(m.examinations)
+    m.picture = m.screen.picture()
+    m.probe_screenshot(run.program)
+    check(len(m.examinations) == examined and run.focused() and run.screenshot_answered(5.0),
+          "the probe of a still picture activates the window through the window manager, and "
+          "the screenshot key reaches it")
 
     check(run.main_menu_anew(), "Escape shows the main menu")
     for name in ("btnSettings", "btnControlsSinglePlayer", "btnControlsPause"):
@@ -165,18 +168,29 @@ def running_programs_with_a_still_picture(program, workdir):
     window = m.screen.window
     verdicts = []
     for pause in (0.1, 0.3, 1.0):
-        monkey.x("xdotool", "windowunmap", "--sync", window)
+        monkey.x("xdotool", "windowminimize", "--sync", window)
         time.sleep(pause)
         run.program.process.send_signal(signal.SIGSTOP)
         time.sleep(0.2)
         monkey.x("xdotool", "key", "--window", window, "--delay", "0", *["Left", "Right"] * 80)
-        monkey.x("xdotool", "windowmap", "--sync", window)
+        m.activate()
         run.program.process.send_signal(signal.SIGCONT)
-        m.give_focus()
         time.sleep(1.0)
-        verdicts.append(run.judged_hung())
-    check(verdicts == [None] * 3, "a window shown again after a flood of more events than SDL's "
-          "queue holds draws again (%s)" % verdicts)
+        verdicts.append(run.judged_hung() if m.screen.shown() else "not restored")
+    check(verdicts == [None] * 3, "a window restored through the window manager after a flood of "
+          "more events than SDL's queue holds draws again (%s)" % verdicts)
+
+    # A close request that does not end the program: every event is dropped, and it goes on
+    # drawing.
+    monkey.gdb(run.program.process.pid, "set *(unsigned int*)SDL_PollEvent = 0x00c3c031")
+    sent = time.monotonic()
+    m.close_request()
+    failure = played(run, 30)
+    check(failure and failure.startswith("the program went on after a close request") and
+          time.monotonic() - sent < 45,
+          "a program that goes on after a close request fails within seconds (%s)" %
+          (failure and failure.splitlines()[0]))
+    m.closed_at = None  # judged
 
     # Dead to the player: its state stands still, every event is dropped, F12 included, and it
     # draws the same picture frame after frame.
@@ -355,8 +369,10 @@ if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv[1])
     memory_trends()
     XVFB = monkey.start_xvfb()
+    WM = None
     workdir = tempfile.mkdtemp(prefix="quellon-monkey-test-")
     try:
+        WM = monkey.start_openbox(workdir)
         pictures()
         running_programs_with_a_still_picture(PROGRAM, workdir)
         stopped_programs(PROGRAM, workdir)
@@ -369,8 +385,10 @@ if __name__ == "__main__":
         sys.exit("FAILED: %s" % failure)
     finally:
         for run in RUNS:
-            if run.program.process.poll() is None:
-                run.stop()
+            run.stop()
+        if WM and WM.poll() is None:
+            WM.terminate()
+            WM.wait()
         XVFB.terminate()
         XVFB.wait()
     shutil.rmtree(workdir, ignore_errors=True)
