@@ -394,9 +394,9 @@ class Program:
             err.write("\nmonkey: %s:\n%s\n" % (title, text))
 
     def write_backtrace(self):
-        """Writes every thread's stack into the program's error log (a hang's evidence);
-        returns the log's last lines."""
-        self.write_evidence("the threads' stacks at the hang",
+        """Writes every thread's stack into the program's error log (the evidence of a failed
+        judgement); returns the log's last lines."""
+        self.write_evidence("the threads' stacks when the program was judged",
                             gdb(self.process.pid, "thread apply all bt"))
         return "\n".join(self.stdout_text().splitlines()[-3:])
 
