@@ -56,6 +56,12 @@ class Run:
         self.m = monkey.Monkey(argparse.Namespace(program=program, seed=1, minutes=1,
                                                   workdir=workdir))
         self.m.xvfb, self.m.wm = XVFB, WM
+        # Close requests come only where a case sends one: at random, one would end the program
+        # a case examines, or bring up the window manager's offer to end a program that stopped
+        # answering it.
+        actions, weights = self.m.actions
+        self.m.actions = ([a for a in actions if a != self.m.close_request],
+                          [w for a, w in zip(actions, weights) if a != self.m.close_request])
         self.m.start()
         self.program = self.m.program
         RUNS.append(self)
@@ -180,18 +186,6 @@ def running_programs_with_a_still_picture(program, workdir):
     check(verdicts == [None] * 3, "a window restored through the window manager after a flood of "
           "more events than SDL's queue holds draws again (%s)" % verdicts)
 
-    # A close request that does not end the program: every event is dropped, and it goes on
-    # drawing.
-    monkey.gdb(run.program.process.pid, "set *(unsigned int*)SDL_PollEvent = 0x00c3c031")
-    sent = time.monotonic()
-    m.close_request()
-    failure = played(run, 30)
-    check(failure and failure.startswith("the program went on after a close request") and
-          time.monotonic() - sent < 45,
-          "a program that goes on after a close request fails within seconds (%s)" %
-          (failure and failure.splitlines()[0]))
-    m.closed_at = None  # judged
-
     # Dead to the player: its state stands still, every event is dropped, F12 included, and it
     # draws the same picture frame after frame.
     monkey.gdb(run.program.process.pid,
@@ -200,6 +194,14 @@ def running_programs_with_a_still_picture(program, workdir):
     failure = played(run, 240)
     check(failure and failure.startswith("the program no longer answers"),
           "random input fails a program that draws the same picture and takes no input (%s)" %
+          (failure and failure.splitlines()[0]))
+    # The same program, which drops the close request too, goes on drawing after it.
+    sent = time.monotonic()
+    m.close_request()
+    failure = played(run, 30)
+    check(failure and failure.startswith("the program went on after a close request") and
+          time.monotonic() - sent < 45,
+          "a program that goes on after a close request fails within seconds (%s)" %
           (failure and failure.splitlines()[0]))
     run.stop()
 
@@ -217,6 +219,9 @@ def played(run, seconds):
     finally:
         monkey.START_GRACE_SECONDS = grace
         run.m.release_all()
+        # Another window may have the focus that random input gave it.
+        run.m.reactivate_at = None
+        run.m.activate()
 
 
 def stopped_programs(program, workdir):

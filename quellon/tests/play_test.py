@@ -1095,10 +1095,14 @@ def desktop():
     wait_for(game.decorated, "the window again")
     # It may stand elsewhere now.
     game.window = None
-    XTEST.XTestFakeMotionEvent(game.display, 0, 5, 5, 0)
-    XLIB.XFlush(game.display)
-    where = wait_for(lambda: game.pointer() == (5, 5) and (5, 5), "", 5, fail=False) or \
-        game.pointer()
+
+    # The frame may be drawn before the program lets go of the pointer: the mouse moves on
+    # until the pointer gets there.
+    def corner():
+        XTEST.XTestFakeMotionEvent(game.display, 0, 5, 5, 0)
+        XLIB.XSync(game.display, 0)
+        return game.pointer() == (5, 5) and (5, 5)
+    where = wait_for(corner, "", 10, fail=False) or game.pointer()
     check(where == (5, 5), "after full screen and back, the pointer leaves the window (%d, %d)"
           % where)
     game.point(400, 227)
