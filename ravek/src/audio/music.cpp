@@ -5,9 +5,13 @@
 
 #include <SDL/SDL_timer.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ravek {
 namespace audio {
@@ -31,6 +35,36 @@ public:
 private:
     SDL_mutex* mutex;
 };
+
+// Managers whose thread runs. A program ended by exit() (Xlib does so when the display goes away)
+// would leave their threads calling SDL while exit unloads it: the compatibility library unloads
+// SDL 2 then, and the thread crashes. Never freed, as exit may still read it.
+std::mutex registryMutex;
+std::vector<MusicManager*>* const runningManagers = new std::vector<MusicManager*>;
+
+void endThreadsAtExit() {
+    std::vector<MusicManager*> managers;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        managers.swap(*runningManagers);
+    }
+    for (MusicManager* manager : managers)
+        manager->terminate();
+}
+
+void registerThread(MusicManager* manager) {
+    // Hooked on first use: exit runs it before it unloads the libraries.
+    static int const hooked = std::atexit(endThreadsAtExit);
+    static_cast<void>(hooked);
+    std::lock_guard<std::mutex> lock(registryMutex);
+    runningManagers->push_back(manager);
+}
+
+void unregisterThread(MusicManager* manager) {
+    std::lock_guard<std::mutex> lock(registryMutex);
+    runningManagers->erase(std::remove(runningManagers->begin(), runningManagers->end(), manager),
+                           runningManagers->end());
+}
 
 } // namespace
 
@@ -77,11 +111,14 @@ MusicManager::MusicManager()
         return; // without a mutex the thread would race the main thread
     }
     thread = SDL_CreateThread(MusicManager_run, this);
-    if (!thread)
+    if (thread)
+        registerThread(this);
+    else
         debug::error(dbgAudio, "Could not start the music thread: %s", SDL_GetError());
 }
 
 MusicManager::~MusicManager() {
+    unregisterThread(this);
     stop();
     terminate();
     if (mutex)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -290,6 +293,40 @@ TEST(MusicThreadAL, ThreadStreamsTheQueueOnItsOwn) {
     auto range = audiotest::soundingRange(samples, QUIET);
     EXPECT_NEAR(880.0, audiotest::frequency(samples, RATE, range.second - 10000, range.second),
                 10.0);
+}
+
+size_t threadCount() {
+    size_t count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+size_t threadsBeforeTheManager = 0;
+
+// exit() ends a program from anywhere (Xlib does when the display goes away); the music thread
+// must be gone before exit unloads the libraries it calls. The check is hooked before the
+// manager starts, so it runs after the engine's own handler.
+TEST(MusicThreadAL, ExitEndsTheThreadBeforeTheLibrariesAreUnloaded) {
+    EXPECT_EXIT(
+        {
+            static auto* loopback = new audiotest::Loopback; // kept: exit leaves it open
+            if (!loopback->ok())
+                _exit(4);
+            threadsBeforeTheManager = threadCount();
+            std::atexit(+[] {
+                if (threadCount() > threadsBeforeTheManager)
+                    _exit(3);
+            });
+            static auto* manager = new MusicManager; // left running
+            if (threadCount() <= threadsBeforeTheManager || !manager)
+                _exit(5); // no thread started: the check would prove nothing
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // Run under ThreadSanitizer by the test command: everything the main thread may do while the
