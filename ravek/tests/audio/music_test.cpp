@@ -295,6 +295,8 @@ TEST(MusicThreadAL, ThreadStreamsTheQueueOnItsOwn) {
                 10.0);
 }
 
+namespace {
+
 size_t threadCount() {
     size_t count = 0;
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -306,6 +308,8 @@ size_t threadCount() {
 }
 
 size_t threadsBeforeTheManager = 0;
+
+} // namespace
 
 // exit() ends a program from anywhere (Xlib does when the display goes away); the music thread
 // must be gone before exit unloads the libraries it calls. The check is hooked before the
@@ -322,7 +326,8 @@ TEST(MusicThreadAL, ExitEndsTheThreadBeforeTheLibrariesAreUnloaded) {
                     _exit(3);
             });
             static auto* manager = new MusicManager; // left running
-            if (threadCount() <= threadsBeforeTheManager || !manager)
+            static_cast<void>(manager);
+            if (threadCount() <= threadsBeforeTheManager)
                 _exit(5); // no thread started: the check would prove nothing
             std::exit(0);
         },
