@@ -36,6 +36,15 @@ char const* const XML_LOOP_DIGITS = "digits";
 
 namespace {
 
+// Expat 2.9 counts lines in 64 bits and deprecates the older call.
+unsigned long lineNumber(XML_Parser parser) {
+#if XML_MAJOR_VERSION > 2 || (XML_MAJOR_VERSION == 2 && XML_MINOR_VERSION >= 9)
+    return static_cast<unsigned long>(XML_GetCurrentLineNumber64(parser));
+#else
+    return XML_GetCurrentLineNumber(parser);
+#endif
+}
+
 bool isAscii(char const* text) {
     for (; *text; ++text)
         if (static_cast<unsigned char>(*text) >= 0x80)
@@ -319,7 +328,7 @@ void parseStart(void* userData, char const* name, char const** attributes) {
     if (++parse->depth > MAX_DEPTH) {
         parse->error = "\"" + parse->filename + "\": elements nested deeper than " +
                        toStr<int>(MAX_DEPTH) + " levels at line " +
-                       toStr<unsigned long>(XML_GetCurrentLineNumber(parse->parser));
+                       toStr<unsigned long>(lineNumber(parse->parser));
         parse->stop();
         return;
     }
@@ -423,7 +432,7 @@ void XMLReader::readFile(std::string const& filename) {
     std::string message;
     if (failed)
         message = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
-                  toStr<unsigned long>(XML_GetCurrentLineNumber(parser));
+                  toStr<unsigned long>(lineNumber(parser));
     owner.reset();
     if (parse.thrown)
         std::rethrow_exception(parse.thrown);
