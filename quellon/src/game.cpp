@@ -257,7 +257,7 @@ void Game::handleEvent(ravek::Trigger const* trigger) {
         if (closeWindows(true))
             return;
         if (phase == phaseNameEntry) {
-            if (phaseTimer <= 0.0f)
+            if (resources->pEnterName->getVisible())
                 endNameEntry();
         } else if (livingPlayers == 0)
             restart();
@@ -454,10 +454,10 @@ void Game::performPhase(float ms) {
             initLevel(stage + 1);
         break;
     case phaseNameEntry:
-        if (phaseTimer > 0.0f) {
+        if (!resources->pEnterName->getVisible()) {
             phaseTimer -= ms;
             if (phaseTimer <= 0.0f)
-                resources->gui->setActive(true);
+                openNameEntry();
         }
         break;
     case phaseGameOver:

@@ -134,6 +134,8 @@ private:
     void showPanel(ravek::gui::Component* panel, ravek::gui::Component* focus);
     void hidePanel(ravek::gui::Component* panel);
     void setPlayerEvaluatorsActive(bool on);
+    // Shows the name entry's panel, its field taking keys from then on.
+    void openNameEntry();
     void endNameEntry();
     void spawnDueContainer();
     // Deletes the sprites queued for deletion, the players and every sprite left in the

@@ -51,10 +51,10 @@ void Game::setHighscoresChecked(unsigned char k) {
         resources->tfEnterName->setCaption(previousName[i]);
         resources->tfEnterName->setStyle(i == 0 ? resources->lsTextfieldRed
                                                 : resources->lsTextfieldBlue);
-        showPanel(resources->pEnterName, resources->tfEnterName);
-        // Shown, but deaf to keys for a moment; a key still held repeats nothing into it.
-        resources->gui->setActive(false);
-        resources->tfEnterName->heldChar = 0;
+        // Keys pressed as the last ship explodes belong to the game, so the field takes keys
+        // only after a quiet time; its panel shows only then, too (performPhase), so that every
+        // key typed once it is seen reaches it, however long a busy machine stretches the wait.
+        setPlayerEvaluatorsActive(false);
         phaseTimer = specs.nameEntryQuietTime;
         return;
     }
@@ -75,6 +75,12 @@ void Game::setHighscoresChecked(unsigned char k) {
         if (!music->isPlaying())
             startQueuedMusic(false);
     }
+}
+
+void Game::openNameEntry() {
+    showPanel(resources->pEnterName, resources->tfEnterName);
+    // A key held since before repeats nothing into it.
+    resources->tfEnterName->heldChar = 0;
 }
 
 void Game::endNameEntry() {

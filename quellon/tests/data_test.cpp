@@ -167,8 +167,8 @@ TEST(DataSetGL, ImagesAnimationsAndFontsLoadWithTheLooksTheGameNeeds) {
 
     // A row as the tables draw it, rank right-justified at x - 105, name left-justified at
     // x - 100, score right-justified at x + 130, with x 200 and 600 on the single-player page:
-    // the widest name the name entry takes ends clear of a seven-digit score, and the left
-    // table's scores end before the right table's ranks.
+    // the widest name the name entry takes ends clear of a six-digit score (the rows' widest,
+    // as above), and the left table's scores end before the right table's ranks.
     auto* field = dynamic_cast<gui::Textfield*>(data.bank<gui::GUI>("gui")["tfEnterName"]);
     ASSERT_TRUE(field);
     // The field takes every printable Latin-1 character (SDL's code is the byte), and only
@@ -208,7 +208,7 @@ TEST(DataSetGL, ImagesAnimationsAndFontsLoadWithTheLooksTheGameNeeds) {
     };
     std::pair<int, int> name = drawn(100.0f, JustificationHorizontal::left,
                                      std::string(field->getMaxLength(), static_cast<char>(widest)));
-    std::pair<int, int> score = drawn(330.0f, JustificationHorizontal::right, "9999999");
+    std::pair<int, int> score = drawn(330.0f, JustificationHorizontal::right, "999999");
     ASSERT_GE(name.second, 100) << "nothing drawn";
     EXPECT_LT(name.second + 4, score.first)
         << field->getMaxLength() << " x character " << static_cast<int>(widest);

@@ -249,19 +249,26 @@ TEST_F(GameGL, NameEntryAsksTheRankedPlayersInTurnAndRefusesABlankName) {
     ASSERT_EQ(phaseNameEntry, game->phase);
     EXPECT_EQ("Enter your name, player 2:", prompt());
     EXPECT_EQ(resources->lsTextfieldBlue, resources->tfEnterName->getStyle());
-    // Keys of the crash, pressed as the entry opens, neither type nor confirm for 500 ms.
+    // Keys of the crash, pressed as the entry opens, neither type nor confirm for 500 ms, while
+    // its panel is not yet seen; a key typed once it shows reaches the field.
     auto type = [&](SDLKey key) {
         qtest::press(key);
         qtest::handleEvents(game);
     };
-    frames(49);
-    type(SDLK_a);
-    type(SDLK_RETURN);
+    int quiet = 0;
+    for (; !resources->pEnterName->getVisible() && quiet < 100; ++quiet) {
+        type(SDLK_a);
+        type(SDLK_RETURN);
+        frames(1);
+    }
+    EXPECT_EQ(50, quiet);
     EXPECT_EQ("", resources->tfEnterName->getCaption());
     EXPECT_EQ(phaseNameEntry, game->phase);
-    frames(1);
-    type(SDLK_a);
-    EXPECT_EQ("a", resources->tfEnterName->getCaption());
+    // Typed as the panel shows: the seven letters the field takes, not the eighth.
+    for (char c : std::string("michaela"))
+        qtest::press(static_cast<SDLKey>(c));
+    qtest::handleEvents(game);
+    EXPECT_EQ("michael", resources->tfEnterName->getCaption());
     enterName("");
     enterName("   ");
     EXPECT_EQ(phaseNameEntry, game->phase);

@@ -759,34 +759,33 @@ def play_single():
     fired(game, "v", "after Fire is bound to V in the pause menu, V")
 
     # Up into the asteroids, firing, until the ship is hit with a score. The name field a score
-    # brings up shows the moment the ship is hit and listens after half a second of game time,
-    # which a busy machine may let pass before the test sees it: what is pressed anew then is
-    # the player's. So fire and thrust are pressed only where no name can follow: as the game
+    # brings up shows, and listens, half a second of game time after the ship is hit, which a
+    # busy machine may let pass before the test sees it: what is pressed anew then is the
+    # player's. So fire and thrust are pressed only where no name can follow: as the game
     # goes on from the pause the shots left it in, and in a new game, before it has a score. A
     # game over lets go of every held control; one lost without a score shows its page, where
     # fire starts the next game.
     game.resume()
     game.until_named(("Up", "v"), "v")
-    # Keys held or pressed as the ship exploded are not in the field, nor is fire held on for a
-    # second and a half, as a player's finger would: a repeat of it must not type once the field
-    # listens, after half a second of game time. A slow machine stretches that: a letter typed
-    # until it shows, each given time to show, then erased, tells when. The six characters are
-    # all the name takes. The rest is typed while Left Ctrl (player 2's fire in multiplayer) is
-    # held, which X applies to the characters (Ctrl+S is 19, Ctrl+2 none), and Return enters it.
-    # The Latin-1 letter reaches the file as itself.
-    shown = field_text(game.screen())
+    # Letters typed the moment the panel is seen are in the name, however slow the machine (a
+    # busy one once showed it seconds before it listened, and the first letters were lost). Keys
+    # held or pressed as the ship exploded are not, nor is fire held on for a second and a half,
+    # as a player's finger would: a repeat of it must not type. The rest is typed while Left
+    # Ctrl (player 2's fire in multiplayer) is held, which X applies to the characters (Ctrl+S
+    # is 19, Ctrl+2 none); seven characters are all the name takes (the R is one too many), and
+    # Return enters it. The Latin-1 letter reaches the file as itself.
+    game.xdotool("type", "--delay", "80", "Mi")
     time.sleep(1.5)
     game.up("v", "Up")
-    game.listening(shown)
-    game.xdotool("type", "--delay", "80", "Te")
+    game.xdotool("type", "--delay", "80", "ke")
     game.down("Control_L")
     game.key("s", "2", "ediaeresis", "r", "Return")
     game.up("Control_L")
     wait_for(lambda: not game.shows(NAME_ENTRY), "the name to be entered")
     entered = wait_for(lambda: [row for row in game.table() if row not in scores],
                        "a new row in highscores.xml")[0]
-    check(entered[0] == "Tes2\u00ebr", "the name saved is the one typed once the field listened, "
-          "nothing pressed before (%r)" % entered[0])
+    check(entered[0] == "Mikes2\u00eb", "the name saved is the one typed from the moment the "
+          "field showed, as long as it takes, nothing pressed before (%r)" % entered[0])
     row = sum(s >= entered[1] for _, s in scores)
     check(game.table() == (scores[:row] + [entered] + scores[row:])[:10],
           "the name is saved at row %d with its score %d, the rows below move down"

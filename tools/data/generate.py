@@ -69,8 +69,8 @@ def make_fonts(out, checks):
     checks.ok(w < 230, "17 dashes and six digits take %d px, not under 230" % w)
     # the name column of the tables: the name at x - 100, a score right-justified at x + 130
     widest = max(std["widths"].values())
-    w = gui.NAME_LENGTH * widest + font.text_width(std, "9999999")
-    checks.ok(w <= 226, "%d of the widest glyph and seven digits take %d px, not 226 or less" % (gui.NAME_LENGTH, w))
+    w = gui.NAME_LENGTH * widest + font.text_width(std, "999999")
+    checks.ok(w <= 226, "%d of the widest glyph and six digits take %d px, not 226 or less" % (gui.NAME_LENGTH, w))
     checks.ok(std["height"] < 30, "Standard line height %d is not under 30" % std["height"])
     return metrics
 

@@ -13,9 +13,9 @@ WIDE = 280        # menu buttons and checkboxes
 CTRL_BTN_W, CTRL_BTN_H, CTRL_STRIDE = 170, 30, 40
 
 T = "evaluatorGui."
-# The name field's maximum: six of the widest glyph end short of a seven-digit score in
-# the high-score tables' name column.
-NAME_LENGTH = 6
+# The name field's maximum: seven of the widest letter (W, 21 px) end short of a six-digit
+# score, the widest the tables' rows are laid out for, in the high-score tables' name column.
+NAME_LENGTH = 7
 
 AMBER = "FFC24DFF"
 TEXT = "C8DAF0FF"
