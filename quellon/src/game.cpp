@@ -204,7 +204,8 @@ void Game::deactivate() {
     setPlayerEvaluatorsActive(false);
     resources->evaluatorGameCore->active = false;
     GameState::deactivate();
-    // Closing the window ends the program from a game too, as it does from the menu.
+    // Closing the window or a termination signal ends the program from a game too, as it does
+    // from the menu.
     ravek::Application* app = ravek::application;
     if (menu && app && !app->quitRequested && app->currentState != menu)
         menu->activate();

@@ -16,8 +16,9 @@ class Application {
 public:
     ApplicationState* currentState;
     ControlQueue* controlQueue;
-    // Set once the window system asked the program to quit (its close button); a state deleted
-    // by that request tells from it that no other state is to take over.
+    // Set once the window system asked the program to quit (its close button) or a termination
+    // signal ended it; a state deleted by that request tells from it that no other state is to
+    // take over.
     bool quitRequested;
 
     Application();

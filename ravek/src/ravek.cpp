@@ -71,7 +71,13 @@ volatile sig_atomic_t loopEnded = 0;
 // Seconds a termination request waits for a main loop to take it up.
 unsigned const terminationGrace = 1;
 
-int const parachuteSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGINT, SIGTERM, SIGABRT};
+int const parachuteSignals[] = {SIGSEGV, SIGILL, SIGFPE, SIGINT, SIGTERM, SIGABRT, SIGHUP};
+
+// The requests to end that the program answers with its orderly shut-down: an interrupt, a
+// termination request, and the hangup of a closed terminal or a dropped session.
+bool isTermination(int signal) {
+    return signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+}
 
 // At process end the task list is emptied without deleting (quit has done that already).
 struct GlobalsCleanup {
@@ -115,6 +121,9 @@ void writeDescription(int signal) {
     case SIGABRT:
         writeText("Abnormal termination (abort).\n");
         return;
+    case SIGHUP:
+        writeText("Hangup.\n");
+        return;
     }
     char digits[16];
     int n = 0;
@@ -142,8 +151,14 @@ void install(void (*handler)(int)) {
     sigemptyset(&action.sa_mask);
     // Re-entry must reach the handler so that a fault during the shut-down is reported.
     action.sa_flags = handler == SIG_DFL ? 0 : SA_NODEFER;
-    for (int s : parachuteSignals)
+    for (int s : parachuteSignals) {
+        // A program started to outlive its terminal (nohup) keeps ignoring the hangup.
+        struct sigaction old = {};
+        if (s == SIGHUP && handler != SIG_DFL && sigaction(s, nullptr, &old) == 0 &&
+            old.sa_handler == SIG_IGN)
+            continue;
         sigaction(s, &action, nullptr);
+    }
 }
 
 // A termination request that the program acts on now.
@@ -226,7 +241,7 @@ void armGrace() {
 }
 
 void handleSignal(int signal) {
-    bool terminate = signal == SIGINT || signal == SIGTERM;
+    bool terminate = isTermination(signal);
     if (terminate && signalCount == 0 && recordedSignal == 0) {
         recordedSignal = signal;
         if (terminationDeferred)
@@ -296,9 +311,12 @@ void checkSignals() {
         return;
     reportTermination(signal);
     // Deleting the application shuts the program down in order: its destructor ends the
-    // process through quit, after whatever the program saves on its way out.
-    if (Application* app = application)
+    // process through quit, after whatever the program saves on its way out. Like the window
+    // system's quit request, the signal leaves no state to take over from the one deleted.
+    if (Application* app = application) {
+        app->quitRequested = true;
         delete app;
+    }
     quit(0);
 }
 
@@ -404,9 +422,9 @@ JustificationHorizontal justificationHorizontal(char const* word) {
 
 namespace {
 
-// SDL 1.2 on SDL 2 (the compatibility library) grabs keyboard and pointer for a full screen
-// and keeps the grab in the window that follows: the pointer could not leave it. The engine
-// never grabs input in a window.
+// SDL 1.2 on SDL 2 (the compatibility library) grabs keyboard and pointer for a full-screen mode
+// and keeps the grab in the window that follows, set as a mode or toggled to: the pointer could
+// not leave it. The engine never grabs input in a window.
 void releaseInputGrab() {
     if (SDL_WM_GrabInput(SDL_GRAB_QUERY) != SDL_GRAB_OFF)
         SDL_WM_GrabInput(SDL_GRAB_OFF);

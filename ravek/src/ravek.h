@@ -226,25 +226,27 @@ void init(SubSystem flags, bool parachute);
 void cleanUp();
 
 // The parachute. Crash signals write "Ravek parachute deployed: " and the signal's description
-// to standard error, attempt the shut-down and end with status 128 + signal. SIGINT and SIGTERM
-// are only recorded; the main loop ends the program at its next frame (see checkSignals). One
+// to standard error, attempt the shut-down and end with status 128 + signal. The termination
+// requests SIGINT, SIGTERM and SIGHUP are only recorded; the main loop ends the program at its
+// next frame (see checkSignals); a SIGHUP ignored when the parachute is armed stays ignored. One
 // that comes during the start, before any main loop ran, waits a second for one to start
 // (SIGALRM), then writes the message and ends the process with status 0, so a start held up for
 // good still ends. One that comes after a main loop ended writes the message and lets the
-// program's shut-down run to its end. A second SIGINT or SIGTERM, or one while a crash shuts
-// down, ends the process at once: with status 0, or with the crash's; a crash whose shut-down
-// hangs ends with its status a second later (SIGALRM). Async-signal-safe.
+// program's shut-down run to its end. A second request, or one while a crash shuts down, ends
+// the process at once: with status 0, or with the crash's; a crash whose shut-down hangs ends
+// with its status a second later (SIGALRM). Async-signal-safe.
 void handleSignal(int signal);
 
-// Set by the main loop while it runs: SIGINT and SIGTERM wait for its next frame. Switched off
+// Set by the main loop while it runs: termination requests wait for its next frame. Switched off
 // as the loop ends, it leaves the shut-down that follows to finish, and a request that came in
 // the last frame gets its message.
 void deferTermination(bool on);
 
-// Called by the main loop at the start of each frame: after a recorded SIGINT or SIGTERM it
-// writes the parachute's message and deletes the application, whose destructor quits (status
-// 0 unless the program says otherwise); without an application it quits with status 0.
-// Returns only when no signal is pending.
+// Called by the main loop at the start of each frame: after a recorded termination request it
+// writes the parachute's message, marks the application's quitRequested as the window system's
+// quit request does and deletes the application, whose destructor quits (status 0 unless the
+// program says otherwise); without an application it quits with status 0. Returns only when no
+// signal is pending.
 void checkSignals();
 
 // The signal recorded by the parachute and not yet acted upon, or 0.

@@ -119,6 +119,17 @@ TEST(ParachuteDeath, TerminationRequestEndsWithStatusZero) {
                 pause();
         },
         testing::ExitedWithCode(0), "^Ravek parachute deployed: Termination request\\.\n$");
+    // A hangup ends the program like a termination request (the program test shows that), but
+    // one started to outlive its terminal (nohup) keeps ignoring it.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, SIG_IGN);
+            runWith([] {
+                std::raise(SIGHUP);
+                application->currentState->deleteRequested = true;
+            });
+        },
+        testing::ExitedWithCode(42), "^loop ended$");
 }
 
 TEST(ParachuteDeath, TerminationShutsTheApplicationDownInOrder) {

@@ -181,11 +181,15 @@ TEST(ScreenGL, ToggleFullscreenFlipsTheFlagAndAWindowHoldsNoInputGrab) {
     EXPECT_TRUE(fullscreen);
     setFullscreen(false);
     EXPECT_FALSE(fullscreen);
-    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY));
-    // The compatibility library grabs input for a full screen and kept it in the window after.
+    // The compatibility library grabs input for a full screen set as a mode, and kept the grab
+    // in the window that follows, whether set as a mode or toggled to.
     setResolution(64, 48, 32, true, 0, 0);
     setResolution(64, 48, 32, false, 0, 0);
-    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY));
+    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY)) << "after setResolution";
+    setResolution(64, 48, 32, true, 0, 0);
+    setFullscreen(false);
+    EXPECT_FALSE(fullscreen);
+    EXPECT_EQ(SDL_GRAB_OFF, SDL_WM_GrabInput(SDL_GRAB_QUERY)) << "after toggleFullscreen";
 }
 
 TEST(ScreenGL, VideoModesStartWithTheSmallest) {

@@ -42,6 +42,10 @@ private:
 std::mutex registryMutex;
 std::vector<MusicManager*>* const runningManagers = new std::vector<MusicManager*>;
 
+// A thread answers within a tick; one that has not ended after this waits for a manager's lock
+// held by the thread that called exit, and would keep the program from ending.
+Uint32 const exitWait = 2000;
+
 void endThreadsAtExit() {
     std::vector<MusicManager*> managers;
     {
@@ -49,7 +53,7 @@ void endThreadsAtExit() {
         managers.swap(*runningManagers);
     }
     for (MusicManager* manager : managers)
-        manager->terminate();
+        manager->terminate(exitWait);
 }
 
 void registerThread(MusicManager* manager) {
@@ -101,14 +105,19 @@ bool MusicStream::stream(ALuint buffer) {
 }
 
 MusicManager::MusicManager()
-    : stopped(true), alSource(0), running(true), thread(nullptr), mutex(nullptr), volume(1.0f),
-      currentVolume(1.0f), fading(false), fadeRate(0.0f), nextQueued(false), current(nullptr),
-      next(nullptr) {
+    : stopped(true), alSource(0), running(true), thread(nullptr), mutex(nullptr), ended(nullptr),
+      volume(1.0f), currentVolume(1.0f), fading(false), fadeRate(0.0f), nextQueued(false),
+      current(nullptr), next(nullptr) {
     alGenSources(1, &alSource);
     mutex = SDL_CreateMutex();
     if (!mutex) {
         debug::error(dbgAudio, "Could not create the music mutex: %s", SDL_GetError());
         return; // without a mutex the thread would race the main thread
+    }
+    ended = SDL_CreateSemaphore(0);
+    if (!ended) {
+        debug::error(dbgAudio, "Could not create the music semaphore: %s", SDL_GetError());
+        return; // a thread without it could hold up the program's exit
     }
     thread = SDL_CreateThread(MusicManager_run, this);
     if (thread)
@@ -121,6 +130,9 @@ MusicManager::~MusicManager() {
     unregisterThread(this);
     stop();
     terminate();
+    if (ended)
+        SDL_DestroySemaphore(ended);
+    ended = nullptr;
     if (mutex)
         SDL_DestroyMutex(mutex);
     mutex = nullptr;
@@ -130,7 +142,10 @@ MusicManager::~MusicManager() {
 }
 
 int MusicManager_run(void* manager) {
-    return static_cast<MusicManager*>(manager)->run();
+    auto* self = static_cast<MusicManager*>(manager);
+    int status = self->run();
+    SDL_SemPost(self->ended);
+    return status;
 }
 
 int MusicManager::run() {
@@ -152,12 +167,21 @@ bool MusicManager::isRunning() {
 }
 
 int MusicManager::terminate() {
+    return terminate(SDL_MUTEX_MAXWAIT);
+}
+
+int MusicManager::terminate(Uint32 ms) {
     {
+        // The mutex is recursive: a caller holding it still gets here.
         Lock lock(mutex);
         running = false;
     }
     if (!thread)
         return 0;
+    if (ms != SDL_MUTEX_MAXWAIT && SDL_SemWaitTimeout(ended, ms) != 0) {
+        thread = nullptr;
+        return -1;
+    }
     int status = 0;
     SDL_WaitThread(thread, &status);
     thread = nullptr;

@@ -50,6 +50,8 @@ public:
     bool running;
     SDL_Thread* thread;
     SDL_mutex* mutex;
+    // Posted by the thread as it ends, so that a wait for it can be bounded.
+    SDL_sem* ended;
     float volume;
     float currentVolume;
     bool fading;
@@ -83,6 +85,9 @@ public:
     void fadeOut(unsigned int ms);
     // Ends the thread and returns its status; later calls return 0.
     int terminate();
+    // The same, but waits at most `ms` milliseconds: a thread still running then (one waiting
+    // for a lock the caller holds) is left to itself, and the result is -1.
+    int terminate(Uint32 ms);
     // One tick of the thread: `ms` since the previous one.
     void perform(unsigned int ms);
     int run();

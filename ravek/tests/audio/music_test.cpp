@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -329,6 +330,23 @@ TEST(MusicThreadAL, ExitEndsTheThreadBeforeTheLibrariesAreUnloaded) {
             static_cast<void>(manager);
             if (threadCount() <= threadsBeforeTheManager)
                 _exit(5); // no thread started: the check would prove nothing
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    // A thread that calls exit while it holds a manager's lock, as play() and stop() take it:
+    // the music thread waits for that lock for good, and exit must not wait for the thread.
+    EXPECT_EXIT(
+        {
+            static auto* loopback = new audiotest::Loopback;
+            if (!loopback->ok())
+                _exit(4);
+            static auto* manager = new MusicManager;
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::fprintf(stderr, "exit did not end within 60 s\n");
+                _exit(2);
+            }).detach();
+            SDL_mutexP(manager->mutex);
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
