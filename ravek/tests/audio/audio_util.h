@@ -171,22 +171,47 @@ inline int peak(std::vector<int> const& samples, size_t from = 0, size_t to = SI
     return best;
 }
 
-// First and one past the last sample whose magnitude exceeds `threshold`; (0, 0) when none.
+// Which samples a listener takes for silence: those at or below `threshold`, and runs of 10 or
+// more on a straight line. OpenAL Soft 1.20 and later do not cut off a source that runs out of
+// data: they hold its last sample to the end of the mixer's update and then ramp it to zero over
+// 64 samples (1.19 cuts it at once). A held level or a ramp is no tone: a tone of 440 Hz or more
+// is never that straight for more than a few samples.
+inline std::vector<bool> quietSamples(std::vector<int> const& samples, int threshold) {
+    std::vector<bool> quiet(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        quiet[i] = std::abs(samples[i]) <= threshold;
+    size_t run = 0; // straight samples ending at i, each with its neighbours
+    for (size_t i = 1; i + 1 < samples.size(); ++i) {
+        // A held level wobbles by one either way after mixing.
+        bool straight = std::abs(samples[i - 1] - 2 * samples[i] + samples[i + 1]) <= 4;
+        run = straight ? run + 1 : 0;
+        if (run == 10)
+            for (size_t k = i - 10; k <= i + 1; ++k)
+                quiet[k] = true;
+        else if (run > 10)
+            quiet[i + 1] = true;
+    }
+    return quiet;
+}
+
+// First and one past the last sounding sample; (0, 0) when none.
 inline std::pair<size_t, size_t> soundingRange(std::vector<int> const& samples, int threshold) {
+    std::vector<bool> quiet = quietSamples(samples, threshold);
     size_t first = samples.size(), last = 0;
     for (size_t i = 0; i < samples.size(); ++i)
-        if (std::abs(samples[i]) > threshold) {
+        if (!quiet[i]) {
             first = first < i ? first : i;
             last = i + 1;
         }
     return first < last ? std::make_pair(first, last) : std::make_pair(size_t(0), size_t(0));
 }
 
-// The longest run of samples at or below `threshold` inside [from, to).
+// The longest quiet run inside [from, to).
 inline size_t longestQuiet(std::vector<int> const& samples, int threshold, size_t from, size_t to) {
+    std::vector<bool> quiet = quietSamples(samples, threshold);
     size_t longest = 0, run = 0;
     for (size_t i = from; i < to && i < samples.size(); ++i) {
-        run = std::abs(samples[i]) <= threshold ? run + 1 : 0;
+        run = quiet[i] ? run + 1 : 0;
         longest = run > longest ? run : longest;
     }
     return longest;
@@ -195,10 +220,11 @@ inline size_t longestQuiet(std::vector<int> const& samples, int threshold, size_
 // Samples heard between the first and the last sounding one, without the pauses: quiet runs
 // of 10 samples or more, which a tone's zero crossing never makes.
 inline size_t heardLength(std::vector<int> const& samples, int threshold) {
+    std::vector<bool> quiet = quietSamples(samples, threshold);
     auto range = soundingRange(samples, threshold);
     size_t pauses = 0, run = 0;
     for (size_t i = range.first; i <= range.second; ++i) {
-        if (i < range.second && std::abs(samples[i]) <= threshold) {
+        if (i < range.second && quiet[i]) {
             ++run;
             continue;
         }

@@ -69,8 +69,9 @@ protected:
 } // namespace
 
 TEST_F(MusicAL, SecondTrackFollowsTheFirstWithoutAGap) {
-    manager->addAsLast(track("a", RATE / 2, 440));
-    manager->addAsLast(track("b", RATE / 2, 880));
+    // The first track ends half a tick after one: a hand-over left to the next tick is heard.
+    manager->addAsLast(track("a", RATE / 2 + 220, 440));
+    manager->addAsLast(track("b", RATE / 2 - 220, 880));
     manager->play();
     run(1300);
     std::vector<int> samples = left();
@@ -351,6 +352,24 @@ TEST(MusicThreadAL, ExitEndsTheThreadBeforeTheLibrariesAreUnloaded) {
         },
         testing::ExitedWithCode(0), "");
 }
+
+#if defined(__SANITIZE_THREAD__)
+// The suppressions for OpenAL Soft must leave the engine's own races reported: here the main
+// thread writes what the music thread reads under the manager's lock, without taking it.
+TEST(MusicThreadAL, SanitizerStillReportsARaceOnTheManager) {
+    EXPECT_EXIT(
+        {
+            audiotest::Loopback loopback;
+            MusicManager manager;
+            for (int i = 0; i < 300; ++i) {
+                manager.fading = false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            std::exit(0); // unreported: the check fails
+        },
+        testing::ExitedWithCode(66), "ThreadSanitizer: data race.*MusicManager::perform");
+}
+#endif
 
 // Run under ThreadSanitizer by the test command: everything the main thread may do while the
 // music thread streams on OpenAL's real-time null output.
