@@ -23,6 +23,8 @@ script=/usr/share/debootstrap/scripts/$release
 [ -e "$script" ] || script=/usr/share/debootstrap/scripts/sid
 
 root=$(mktemp -d "${TMPDIR:-/var/tmp}/quellon-$release.XXXXXX")
+# A system's root is open to its users (apt fetches as one of its own).
+chmod 755 "$root"
 cleanup() {
     # The mounts were made in a namespace of their own and ended with it: nothing under the
     # folder belongs to another file system.
