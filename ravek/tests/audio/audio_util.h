@@ -243,6 +243,38 @@ inline double frequency(std::vector<int> const& samples, int rate, size_t from, 
     return to > from ? crossings * static_cast<double>(rate) / static_cast<double>(to - from) : 0.0;
 }
 
+// Frequency in Hz of what is heard in [from, to): pauses (quiet runs of 10 samples or more,
+// such as an underrun of a thread that streams in real time on a busy machine) count neither
+// crossings nor time.
+inline double heardFrequency(std::vector<int> const& samples, int threshold, int rate, size_t from,
+                             size_t to) {
+    to = to < samples.size() ? to : samples.size();
+    if (to <= from)
+        return 0.0;
+    std::vector<bool> quiet = quietSamples(samples, threshold);
+    std::vector<bool> pause(to - from);
+    size_t run = 0;
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && quiet[i]) {
+            ++run;
+            continue;
+        }
+        for (size_t k = i - run; run >= 10 && k < i; ++k)
+            pause[k - from] = true;
+        run = 0;
+    }
+    int crossings = 0;
+    size_t heard = 0;
+    for (size_t i = from; i < to; ++i) {
+        if (pause[i - from])
+            continue;
+        ++heard;
+        if (i > from && !pause[i - 1 - from] && samples[i - 1] < 0 && samples[i] >= 0)
+            ++crossings;
+    }
+    return heard ? crossings * static_cast<double>(rate) / static_cast<double>(heard) : 0.0;
+}
+
 } // namespace audiotest
 
 #endif

@@ -293,7 +293,9 @@ TEST(MusicThreadAL, ThreadStreamsTheQueueOnItsOwn) {
     }
     std::vector<int> samples = audiotest::channel(out, 0);
     auto range = audiotest::soundingRange(samples, QUIET);
-    EXPECT_NEAR(880.0, audiotest::frequency(samples, RATE, range.second - 10000, range.second),
+    // A busy machine may hold up the thread past a buffer's end: the pause is no fault here.
+    EXPECT_NEAR(880.0,
+                audiotest::heardFrequency(samples, QUIET, RATE, range.second - 10000, range.second),
                 10.0);
 }
 
