@@ -1,17 +1,63 @@
 #!/usr/bin/python3
-"""Monkey test: random X input (keys, mouse, wheel, the window manager's minimise, focus on another
-window and close request) hammers the game for a given time under an X server of its own (Xvfb)
-with a window manager (openbox, tools/openbox-rc.xml). Fails on a sanitizer report, a crash or an
-abnormal exit status, a hang (the screen stays the same, the program answers no probe, and its
-main thread has stopped: no CPU time, or less than a frame a second while it runs), a program that
-runs but no longer answers (its picture stays the same through a minute of probes), a program
-that goes on after a close request (it still draws seconds later) or resident memory that keeps
-growing. A normal end of the program (status 0, e.g. through the quit panel or a close request)
-is counted and the program started again. The window manager gives the focus; a probe of a still
-picture first activates the game's window through it, as a user clicking the window would, and a
-window minimised or on another desktop is activated after a few seconds.
+"""Monkey test: random X input hammers the game for a given time under an X server of its own
+(Xvfb) with a window manager, and fails on what a player would meet. tools/monkey.sh builds the
+sanitizer build and runs it; the test command runs it for two minutes with seed 1.
 
     monkey.py --program build/test/quellon/quellon --minutes 2 --seed 1
+
+Input: keys the game binds (Return, arrows, the players' keys, Esc more rarely) and others, text,
+mouse moves, clicks on the GUI's widgets and anywhere, the wheel, drags; the window manager's:
+the game's window minimised and activated again a moment later (as from a task bar), another
+program's window (xev) given the focus with keys typed there, and a close request (wmctrl -c),
+sent at least once in a run of five minutes or more, during a game where one starts in its last
+100 s. The window manager is openbox with the installed openbox's configuration less the bindings
+that start programs outside the test (tools/openbox.py: the keys Print, Alt+Print and Super+E,
+the root window's menu on the right button); its other bindings stay, but the monkey's keys
+reach none of them, as it taps Alt and Super only alone; its wheel over the root window switches
+desktops, and its clicks may meet the title bar's buttons. Its files stay in the run's directory.
+
+It fails on:
+- a sanitizer report, a crash or an abnormal exit status. A normal end (status 0, through the
+  quit panel or a close request) is counted and the program started again.
+- a hang. Pictures are the pixels of the game's drawing area. One that stands still for 2.5 s
+  gets a mouse move; for 5 s, the game's window is activated through the window manager, as a
+  user clicking it does, and F12 must write a screenshot or change the picture. Without an
+  answer the program is examined: hung when its main thread used no CPU time, or drew less than
+  a frame a second (the screen's damage reports) in 4 s; in its first minute, while it loads
+  its images, it is examined again at the next probe. A window minimised or on another desktop
+  keeps its last picture, and is activated again after 5 s.
+- a program that runs but no longer answers. Found running, it gets Esc (which leaves a key
+  capture or a menu of the window manager's) and random input goes on; a picture that still
+  stands through a minute of such probes fails. Only the program's own drawing answers: a picture
+  taken with its window shown, uncovered and in one place since 2 s before, no window raised,
+  restored or clicked meanwhile, then another such picture that differs, or the screenshot F12
+  writes. What the window manager or another window changes over the game's area is none.
+- a program that goes on after a close request: it still draws frames 3 s after the request
+  (its shut-down draws none), or has not ended 120 s after it.
+- resident memory that keeps growing (below).
+The stacks gdb takes of a failed program a second apart, the keyboard focus, the window's state
+and the X server's stack go into the program's error log in the run's directory, kept when the
+run fails.
+
+Memory is judged for each run of the program on its own, from one start to the next, by the
+lowest resident size of each minute after the first (check_memory_trend): a runaway of 150 MB
+above the first minute fails at once. Until the run is 15 minutes old, a leak is a last minute
+60 MB above the first that still rises by more than 0.5 MB a minute (the sanitizer build warms
+up by 40 MB in its first 5 to 8 minutes). Later, a leak is memory that rises on: at each of the
+last 12 minutes by more than 7 MB in five minutes, or at each of the last 8 by more than 20 (each
+minute taken with the lower of it and the minute before, so that one minute's burst of the
+sanitizer's allocator counts for nothing), while the lowest level of each quarter of a span of
+14 minutes or more stands more than 6 MB above the quarter's before, 20 MB in all. Warming up in
+steps, the sanitizer build's warm-up then a step, and a busy game that adds 40 MB in 7 minutes
+and then holds are no leak (quellon/tests/monkey_test.py has the table); memory that rises as
+long, such as 40 MB in 10 minutes at an even pace, can be taken for one. What it finds, on the
+floors of a recorded run of the sanitizer build repeated for an hour: a leak of 4 MB a minute,
+within 9 to 36 minutes, 3 MB a minute in some stretches of that run only, 2 MB a minute never;
+on steady floors with +-2 MB of noise, 2 MB a minute within 19 to 30 minutes, 1.5 MB never; in a
+run younger than 15 minutes, a leak of about 6 MB a minute or more. The program is started
+again after every quit and close request, so that few runs grow that old: LeakSanitizer at each
+exit of the sanitizer build and the heap after each of ten games in a row (BM_TenGames in
+bench/scene_bench.cpp) guard against leaks besides.
 """
 import argparse
 import ctypes
@@ -32,6 +78,9 @@ import xml.etree.ElementTree as ET
 from PIL import Image, ImageGrab
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # the source tree gets no bytecode cache
+sys.path.insert(0, os.path.join(REPO, "tools"))
+import openbox  # noqa: E402  (the desktop's configuration, shared with the play tests)
 
 # No new picture for this long despite probes calls for a look at the program.
 HANG_SECONDS = 5.0
@@ -43,22 +92,22 @@ FRAMES_AT_LEAST = 4
 # A program found running whose picture stays the same through the probes of this long (its
 # window activated, Esc, a mouse move, F12) no longer answers: a state stuck, its input ignored.
 ANSWER_SECONDS = 60.0
-# The start loads the images; the window may be black meanwhile.
+# The start loads the images; the window may be black meanwhile, and a program found hung then
+# is judged again at the next probe.
 START_GRACE_SECONDS = 60.0
 # The program takes up a close request at its next frame, and its main loop ends; a busy machine
 # may take a while to pass the request on. Drawing frames this long after it, the program went
 # on: the orderly shut-down that follows draws none, though it may take many seconds to end.
 CLOSE_SECONDS = 3.0
-# A window the window manager raised, restored or moved shows what the program draws next
-# within this long.
-WINDOW_SETTLE_SECONDS = 1.0
+# A window the window manager raised, restored or moved, or another window or a menu left,
+# shows what the program draws next within this long (a busy machine's frame included).
+WINDOW_SETTLE_SECONDS = 2.0
 CLOSE_END_SECONDS = 120.0
 # A run this long sends at least one close request, during a game if one starts in its last
 # minutes (CLOSE_LAST_SECONDS), else shortly before its end.
 CLOSE_RUN_MINUTES = 5.0
 CLOSE_LAST_SECONDS = 100.0
 CLOSE_LATEST_SECONDS = 30.0
-OPENBOX_RC = os.path.join(REPO, "tools", "openbox-rc.xml")
 # Memory, judged for each run of the program after its first minute (check_memory_trend).
 MEMORY_WARMUP_SECONDS = 60.0
 MEMORY_RUNAWAY_MB = 150.0
@@ -97,7 +146,7 @@ UNBOUND_KEYS = ("b e f g h i j k l m n o r t u v y z 0 1 2 3 4 5 6 7 8 9 F1 F2 F
                 "minus equal bracketleft semicolon apostrophe comma period slash backslash "
                 "grave Alt_L Alt_R Super_L Menu Scroll_Lock Num_Lock Caps_Lock less "
                 "adiaeresis ssharp EuroSign").split()
-# No Alt or Super held: every key binding of the window manager's (tools/openbox-rc.xml) needs one.
+# No Alt or Super held: every key binding of the window manager's that is left needs one.
 HOLD_KEYS = ["Up", "Down", "Left", "Right", "space", "x", "w", "a", "s", "d", "Control_L",
              "Control_R", "Shift_L", "Shift_R", "c", "q", "End", "Return"]
 TEXTS = ["Ada", "Zed 2", "  ", "ÄÖÜ äöü ß", "a&b<c>\"d\"", "x" * 30, "José", "Ωμέγα", "€",
@@ -114,6 +163,36 @@ XLIB.XDefaultRootWindow.restype = ctypes.c_ulong
 XLIB.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 XLIB.XPending.argtypes = [ctypes.c_void_p]
 XLIB.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+XLIB.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                            ctypes.POINTER(ctypes.c_uint)]
+XLIB.XFree.argtypes = [ctypes.c_void_p]
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("c_class", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+XLIB.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(WindowAttributes)]
+XLIB.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                       ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_int),
+                                       ctypes.POINTER(ctypes.c_ulong)]
+IS_VIEWABLE = 2
+# A window gone between two requests is no reason to end the monkey (Xlib's default).
+X_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda *_: 0)
+XLIB.XSetErrorHandler(X_ERRORS)
 XDAMAGE = ctypes.CDLL("libXdamage.so.1")
 XDAMAGE.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
                                           ctypes.POINTER(ctypes.c_int)]
@@ -223,13 +302,15 @@ def start_xvfb():
 
 
 def start_openbox(workdir):
-    """Starts the window manager on this process's display, its log and cache in the directory
-    given, and waits until it has announced itself on the root window: from then on it manages
-    every window mapped."""
+    """Starts the window manager on this process's display, its configuration, log and cache in
+    the directory given (tools/openbox.py), and waits until it has announced itself on the root
+    window: from then on it manages every window mapped."""
+    try:
+        command, env = openbox.command(workdir, os.environ)
+    except ValueError as error:
+        raise Failure(str(error))
     with open(os.path.join(workdir, "openbox.log"), "ab") as out:
-        wm = subprocess.Popen(["openbox", "--sm-disable", "--config-file", OPENBOX_RC],
-                              stdin=subprocess.DEVNULL, stdout=out, stderr=out,
-                              env=dict(os.environ, XDG_CACHE_HOME=workdir))
+        wm = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=out, env=env)
     end = time.monotonic() + 60
     while x("wmctrl", "-m") is None:
         if wm.poll() is not None or time.monotonic() > end:
@@ -271,7 +352,9 @@ class Program:
         self.err_path = os.path.join(workdir, "err.%d.log" % number)
         env = dict(os.environ, ALSOFT_DRIVERS="null",
                    # A small quarantine, or memory grows until the default one is full.
-                   ASAN_OPTIONS="quarantine_size_mb=16:thread_local_quarantine_size_kb=256")
+                   ASAN_OPTIONS="quarantine_size_mb=16:thread_local_quarantine_size_kb=256",
+                   # Mesa's shader cache stays in the run's directory, out of the user's home.
+                   XDG_CACHE_HOME=os.path.join(workdir, "cache"))
         open(self.err_path, "wb").close()
         # Appending, the program's messages and the monkey's evidence written beside them do not
         # overwrite each other.
@@ -422,6 +505,8 @@ class Screen:
     def __init__(self):
         self.root = None
         self.window = None
+        # The window of the game's drawing area: the top-level one, or the full-screen one.
+        self.area = None
         self.origin = (0, 0)
         self.size = (800, 600)
         self.display = None
@@ -467,6 +552,62 @@ class Screen:
         times.discard(first)
         times = sorted(times)
         return sum(1 for i, t in enumerate(times) if i == 0 or t - times[i - 1] > 3)
+
+    def tree(self, window):
+        """A window's parent and its children, bottom-most first (X's stacking order)."""
+        root, parent, children, count = (ctypes.c_ulong(), ctypes.c_ulong(),
+                                         ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint())
+        if not XLIB.XQueryTree(self.connect(), window, ctypes.byref(root), ctypes.byref(parent),
+                               ctypes.byref(children), ctypes.byref(count)):
+            return None, []
+        listed = [children[i] for i in range(count.value)]
+        if children:
+            XLIB.XFree(children)
+        return parent.value, listed
+
+    def area_place(self):
+        """Where the window of the game's drawing area stands on the screen now, and its size;
+        None when it is not viewable. SDL 1.2 moves its drawing window between the full-screen
+        window and the top-level one by itself when the window manager maps the latter again."""
+        if not self.area:
+            return None
+        display = self.connect()
+        attributes = WindowAttributes()
+        left, top, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not XLIB.XGetWindowAttributes(display, int(self.area, 16), ctypes.byref(attributes)) \
+                or attributes.map_state != IS_VIEWABLE or not XLIB.XTranslateCoordinates(
+                    display, int(self.area, 16), XLIB.XDefaultRootWindow(display), 0, 0,
+                    ctypes.byref(left), ctypes.byref(top), ctypes.byref(child)):
+            return None
+        return (left.value, top.value), (attributes.width, attributes.height)
+
+    def obscured(self):
+        """Whether a window stacked above the game's covers part of its drawing area: another
+        program's window, a menu of the window manager's."""
+        if not self.area:
+            return False
+        root = XLIB.XDefaultRootWindow(self.connect())
+        own = int(self.area, 16)
+        while True:
+            parent, _ = self.tree(own)
+            if parent is None:
+                return True
+            if parent == root:
+                break
+            own = parent
+        _, stacked = self.tree(root)
+        left, top = self.origin
+        right, bottom = left + self.size[0], top + self.size[1]
+        attributes = WindowAttributes()
+        for window in stacked[stacked.index(own) + 1:] if own in stacked else []:
+            if not XLIB.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)) or \
+                    attributes.map_state != IS_VIEWABLE:
+                continue
+            edge = 2 * attributes.border_width
+            if (attributes.x < right and attributes.x + attributes.width + edge > left and
+                    attributes.y < bottom and attributes.y + attributes.height + edge > top):
+                return True
+        return False
 
     def window_state(self):
         """The keyboard focus and the game's window as X and the window manager see it (its
@@ -529,7 +670,7 @@ class Screen:
         top = re.search(r"^\s+(0x[0-9a-f]+) \"Quellon\".*?" + place, tree, re.M)
         if not top:
             return False
-        self.window = top.group(1)
+        self.window = self.area = top.group(1)
         self.size = (int(top.group(2)), int(top.group(3)))
         self.origin = (int(top.group(4)), int(top.group(5)))
         # Each window's parent, by the tree's indentation (None: the root window).
@@ -549,6 +690,7 @@ class Screen:
                 continue
             info = x("xwininfo", "-id", child.group(1))
             if info and b"IsViewable" in info:
+                self.area = child.group(1)
                 self.origin = (int(child.group(4)), int(child.group(5)))
         return True
 
@@ -611,6 +753,11 @@ class Monkey:
     def send(self, *commands, count=1):
         self.events += count
         x("xdotool", *commands)
+        # A click may raise another window over the game's or open a menu of the window
+        # manager's there, and raising or restoring a window shows black until it is drawn.
+        if any(c in ("click", "mousedown", "mouseup", "windowactivate", "windowminimize")
+               for c in commands):
+            self.window_acted = time.monotonic()
 
     # Actions
 
@@ -784,6 +931,7 @@ class Monkey:
         if not self.screen.shown():
             # Minimised or on another desktop: the picture is judged as it was last seen, and a
             # user brings the window back after a while.
+            self.clear_since = None
             if self.hidden_since is None:
                 self.hidden_since = now
             elif now - self.hidden_since > HANG_SECONDS:
@@ -794,28 +942,43 @@ class Monkey:
         self.hidden_since = None
         # The window may have been moved, or made larger, by its title bar.
         self.screen.find_window()
-        place = (self.screen.origin, self.screen.size)
-        picture = self.screen.picture()
+        picture, own = self.look()
         if picture != self.picture:
-            # Only the program's own drawing answers: not the window manager's moving, raising
-            # or restoring the window (which shows black until the program draws it again).
-            answered = place == self.picture_place and \
-                now - self.window_acted > WINDOW_SETTLE_SECONDS
-            self.picture, self.picture_place = picture, place
+            # Only the program's own drawing answers: one picture of its own after another.
+            answered = own and self.picture_own
+            self.picture, self.picture_own = picture, own
             if answered:
                 self.last_change = self.picture_since = now
                 self.probed = False
                 self.unanswered = None
             return
+        self.picture_own = self.picture_own or own
         still = now - self.last_change
-        limit = HANG_SECONDS + (START_GRACE_SECONDS if program.age() < START_GRACE_SECONDS else 0)
         if still > HANG_SECONDS / 2 and not self.probed:
             # A paused game shows a still picture; the GUI's cursor follows the mouse.
             self.probed = True
             self.send("mousemove", str(self.screen.origin[0] + self.rng.randrange(50, 750)),
                       str(self.screen.origin[1] + self.rng.randrange(50, 550)))
-        if still > limit:
+        if still > HANG_SECONDS:
             self.probe_screenshot(program)
+
+    def look(self):
+        """The game's drawing area now: its picture, and whether that is the program's own
+        drawing: the window shown, in the same place and uncovered at each look since
+        WINDOW_SETTLE_SECONDS before this one, and no window acted on meanwhile. What the window
+        manager or another window changes over the area (a window raised over it, a menu, the
+        black of a window raised or restored) stays until the program draws its next frame."""
+        taken = time.monotonic()
+        place = (self.screen.origin, self.screen.size)
+        picture = self.screen.picture()
+        if not self.screen.shown() or self.screen.area_place() != place or \
+                self.screen.obscured() or place != self.clear_place:
+            self.clear_since, self.clear_place = None, place
+        elif self.clear_since is None:
+            self.clear_since = time.monotonic()
+        own = self.clear_since is not None and \
+            taken - max(self.clear_since, self.window_acted) >= WINDOW_SETTLE_SECONDS
+        return picture, own
 
     def probe_screenshot(self, program):
         """The last probe: the game's window activated, the screenshot key must write the file
@@ -828,11 +991,14 @@ class Monkey:
         # rolled up, or behind another window that has the focus.
         self.activations += 1
         self.activate()
-        # What the window shows once raised is what the key must change.
-        time.sleep(WINDOW_SETTLE_SECONDS)
-        self.screen.find_window()
-        self.picture, self.picture_place = self.screen.picture(), (self.screen.origin,
-                                                                   self.screen.size)
+        # What the window shows once raised and drawn again is what the key must change; a
+        # picture the program did not draw is no reference.
+        end = time.monotonic() + 3 * WINDOW_SETTLE_SECONDS
+        self.picture_own = False
+        while not self.picture_own and time.monotonic() < end:
+            time.sleep(0.5)
+            self.screen.find_window()
+            self.picture, self.picture_own = self.look()
         self.send("key", "F12")
         end = time.monotonic() + HANG_SECONDS
         while time.monotonic() < end:
@@ -840,15 +1006,17 @@ class Monkey:
             if program.process.poll() is not None:
                 return
             after = os.stat(path).st_mtime_ns if os.path.exists(path) else None
-            if after != before or self.screen.picture() != self.picture:
+            picture, own = self.look()
+            if after != before or (picture != self.picture and own and self.picture_own):
                 self.last_change = time.monotonic()
                 self.unanswered = None
                 return
         now = time.monotonic()
         still = now - self.picture_since
         if self.unanswered is None or now - self.unanswered >= ANSWER_SECONDS:
+            starting = program.age() < START_GRACE_SECONDS
             hung = self.examine(program, still)
-            if hung:
+            if hung and not starting:
                 last_lines = program.write_backtrace()
                 raise Failure("hang: the picture stood still for %.0f s, the screenshot key had "
                               "no answer, and %s (stacks, keyboard focus and window in %s; the "
@@ -861,7 +1029,10 @@ class Monkey:
                               "found running (its window activated, Esc, a mouse move, F12; "
                               "stacks, keyboard focus and window in %s; the log's last lines:\n%s)"
                               % (still, now - self.unanswered, program.err_path, last_lines))
-            self.unanswered = time.monotonic()
+            # The minute of probes runs from this one's. A program still loading its images
+            # may draw nothing for a while: it is examined again at the next probe.
+            if not hung:
+                self.unanswered = now
         # A still picture of a running program: a menu of the window manager's takes the keys,
         # or a capture of a joystick button takes every key (Esc leaves both); random input
         # goes on.
@@ -940,7 +1111,9 @@ class Monkey:
     def start(self):
         self.program = Program(self.args.program, self.workdir, len(self.runs) + 1)
         self.runs.append(self.program)
-        self.picture = self.picture_place = None
+        self.picture, self.picture_own = None, False
+        # Since when the game's window has been seen shown, uncovered and in one place, or None.
+        self.clear_since, self.clear_place = None, None
         self.last_change = self.picture_since = self.last_picture = self.last_memory = \
             time.monotonic()
         self.probed = False
@@ -1063,7 +1236,8 @@ class Monkey:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True)
     parser.add_argument("--minutes", type=float, default=2.0)
     parser.add_argument("--seed", type=int, default=1)

@@ -3,9 +3,10 @@
 screen is one picture whatever the capture's header holds; a program that has stopped or spins is
 hung, under random input too; a running one whose picture stands still because another window
 took the focus or a capture of a joystick button takes every key is not, but one that keeps
-drawing the same picture and takes no input fails, and one that goes on after a close request
-fails within seconds; a window restored after a flood of events draws again; memory that keeps
-growing is caught, warming up in steps and busy games are not. Usage: monkey_test.py PROGRAM"""
+drawing the same picture and takes no input fails within two minutes, whatever another window
+did over its window meanwhile, and one that goes on after a close request fails within seconds;
+a window restored after a flood of events draws again; memory that keeps growing is caught,
+warming up in steps and busy games are not. Usage: monkey_test.py PROGRAM"""
 import argparse
 import importlib.util
 import os
@@ -187,13 +188,28 @@ def running_programs_with_a_still_picture(program, workdir):
           "more events than SDL's queue holds draws again (%s)" % verdicts)
 
     # Dead to the player: its state stands still, every event is dropped, F12 included, and it
-    # draws the same picture frame after frame.
+    # draws the same picture frame after frame. Random clicks raise another window, which
+    # stands over the game's right edge, and the game's window again, as a player's would: the
+    # picture the program draws again after them is no answer.
+    def cover():
+        other = m.other_window_id()
+        right, top = m.screen.origin[0] + m.screen.size[0], m.screen.origin[1]
+        monkey.x("xdotool", "windowmove", "--sync", other, str(right - 90), str(top + 100))
+        monkey.x("xdotool", "mousemove", str(right + 40), str(top + 150), "click", "1")
+        m.wait(m.rng.uniform(0.3, 3.0))
+        monkey.x("xdotool", "mousemove", str(right - 400), str(top + 300), "click", "1")
+    actions = m.actions
+    m.actions = (actions[0] + [cover], actions[1] + [4])
     monkey.gdb(run.program.process.pid,
                "set *(unsigned char*)'ravek::ApplicationState::perform(unsigned int)' = 0xc3",
                "set *(unsigned int*)SDL_PollEvent = 0x00c3c031")
+    dead = time.monotonic()
     failure = played(run, 240)
-    check(failure and failure.startswith("the program no longer answers"),
-          "random input fails a program that draws the same picture and takes no input (%s)" %
+    m.actions = actions
+    check(failure and failure.startswith("the program no longer answers") and
+          time.monotonic() - dead < 120,
+          "random input, with another window raised over the game's now and then, fails a "
+          "program that draws the same picture and takes no input within two minutes (%s)" %
           (failure and failure.splitlines()[0]))
     # The same program, which drops the close request too, goes on drawing after it.
     sent = time.monotonic()
@@ -327,10 +343,25 @@ def memory_trends():
 
     # A sanitizer build's run of 24 minutes that went between the menu and busy games with two
     # players, and one whose last minutes rose into a busy game, as a 20-minute run's did.
-    check(not judged_whenever([196, 207, 230, 208, 204, 201, 197, 230, 227, 230, 232, 203, 223,
-                               226, 199, 199, 218, 228, 218, 218, 217, 207, 198]) and
+    recorded = [196, 207, 230, 208, 204, 201, 197, 230, 227, 230, 232, 203, 223, 226, 199, 199,
+                218, 228, 218, 218, 217, 207, 198]
+    check(not judged_whenever(recorded) and
           not judged_whenever([197] * 14 + [205, 213, 220, 227, 231, 233, 234]),
           "busy games, early or late in a run, are no leak")
+    # What the rule finds on realistic floors, as the README says it: the recorded run repeated
+    # for an hour, and steady leaks with +-2 MB of noise on the floors.
+    hour = (recorded * 3)[:60]
+    noisy = [random.Random(seed) for seed in range(5)]
+    check(judged_whenever([f + 4 * minute for minute, f in enumerate(hour)]) and
+          all(judged_whenever([200 + 2 * m + r.uniform(-2, 2) for m in range(40)])
+              for r in noisy),
+          "a leak of 4 MB a minute on the recorded run's floors, and of 2 MB a minute on "
+          "floors with 2 MB of noise, fails")
+    check(not judged_whenever([f + 2 * minute for minute, f in enumerate(hour)]) and
+          not any(judged_whenever([200 + 1.5 * m + r.uniform(-2, 2) for m in range(60)])
+                  for r in noisy),
+          "the rule's limit: a leak of 2 MB a minute on the recorded run's floors, or of 1.5 MB "
+          "a minute on floors with 2 MB of noise, passes an hour")
 
     def leaking(megabytes_a_minute, since, minutes):
         """The floors of a run that leaks so much a minute from the minute given on."""
@@ -372,6 +403,12 @@ def memory_trends():
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv[1])
+    # SDL 3 (beneath the compatibility libraries on Debian testing, Fedora and Arch) reports each
+    # click of xdotool's twice over XInput2, as a double click: the second press landed on what
+    # the first brought up (the settings' "Sound" lies partly under the main menu's "Settings"),
+    # and the clicks into a joystick button's capture missed it. Without XInput2 a synthetic
+    # click is one press there, as on SDL 1.2 and SDL 2.
+    os.environ["SDL_VIDEO_X11_XINPUT2"] = "0"
     memory_trends()
     XVFB = monkey.start_xvfb()
     WM = None

@@ -42,6 +42,11 @@ RUNS = []
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXCERPT = os.path.join(HERE, "data", "lasers-into-an-explosion.wav")
 LASER = os.path.join(HERE, "..", "..", "resources", "sounds", "laser.ogg")
+# The desktop's window manager, configured as the monkey's; the source tree gets no bytecode
+# cache.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import openbox  # noqa: E402
 # The exit status of a test this machine cannot run.
 SKIPPED = 77
 # Window boxes of buttons: the main menu's first two, "Settings", "Credits" and "Quit", the quit
@@ -336,11 +341,13 @@ class Game:
             self.env["SDL12COMPAT_OPENGL_SCALING"] = "0"
         RUNS.append(self)
         # Other X clients of the run, which end with it: a window manager that runs before the
-        # program maps its window, as on a desktop, with Debian's configuration whatever the
-        # user's own.
+        # program maps its window, as on a desktop, with the installed openbox's configuration
+        # (less what starts programs) whatever the user's own, its files in the scratch directory.
         self.clients = []
         if desktop:
-            self.client(["openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"])
+            command, env = openbox.command(self.scratch, self.env)
+            self.clients.append(subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                                 stderr=subprocess.DEVNULL))
             wait_for(lambda: subprocess.run(["wmctrl", "-m"], env=self.env,
                                             capture_output=True).returncode == 0, "openbox")
         if wav:
