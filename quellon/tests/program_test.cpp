@@ -147,7 +147,7 @@ TEST(ProgramSerialGL, StartsWithTheVersionsAndEndsInOrderOnTermination) {
         int signal;
         char const* description;
         bool toggle;
-    } const cases[] = {{SIGTERM, "Termination request", false}, {SIGHUP, "Hangup", true}};
+    } const cases[] = {{SIGTERM, "Termination request", false}, {SIGHUP, "Signal #1", true}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.description);
         testutil::TempDir data;

@@ -121,9 +121,6 @@ void writeDescription(int signal) {
     case SIGABRT:
         writeText("Abnormal termination (abort).\n");
         return;
-    case SIGHUP:
-        writeText("Hangup.\n");
-        return;
     }
     char digits[16];
     int n = 0;
