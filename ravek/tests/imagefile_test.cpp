@@ -30,7 +30,7 @@ std::string fault(Bytes const& data) {
 
 void putBigEndian(Bytes& data, size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
-        data[at + i] = static_cast<unsigned char>(value >> (24 - 8 * i));
+        data.at(at + i) = static_cast<unsigned char>(value >> (24 - 8 * i));
 }
 
 // A sound 3 x 2 RGBA picture as the file bytes.

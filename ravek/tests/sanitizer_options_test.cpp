@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Kept out of line, and its frame overwritten afterwards, so that no stale copy of the pointer
@@ -23,6 +24,7 @@ __attribute__((noinline)) void overwriteTheStack() {
 }
 
 } // namespace
+#endif
 
 // The suppressions name the system's libraries; a leak of our own, allocated from expat's
 // callbacks here, must still fail the program at its exit.

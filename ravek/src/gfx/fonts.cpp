@@ -352,7 +352,7 @@ void BitmapFont::getFromNode(xml::Node const* node, std::string dir) {
         firstChar = static_cast<std::uint8_t>(lowest);
         count = highest - lowest + 1;
     }
-    widths.reset(new std::uint8_t[static_cast<std::size_t>(count)]());
+    widths.reset(new std::uint8_t[count > 0 ? static_cast<std::size_t>(count) : 0]());
     for (auto const& entry : characters)
         widths[static_cast<unsigned char>(entry.first) - firstChar] = entry.second.width;
 

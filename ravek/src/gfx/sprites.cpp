@@ -179,10 +179,10 @@ public:
     typedef std::list<Sprite*>::iterator Position;
 
     explicit Walk(SpriteEngine* engine)
-        : engine(engine), next(engine->sprites.begin()), current(nullptr), outer(engine->walks) {
-        engine->walks = this;
+        : engine(engine), next(engine->sprites.begin()), current(nullptr) {
+        engine->walks.push_back(this);
     }
-    ~Walk() { engine->walks = outer; }
+    ~Walk() { engine->walks.pop_back(); }
     Walk(Walk const&) = delete;
     Walk& operator=(Walk const&) = delete;
 
@@ -210,13 +210,12 @@ public:
     // The sprite being visited; null once it has left the engine.
     Sprite* current;
     std::vector<Sprite*> added;
-    Walk* outer;
 };
 
-SpriteEngine::SpriteEngine() : blendMode(0), walks(nullptr) {}
+SpriteEngine::SpriteEngine() : blendMode(0) {}
 
 SpriteEngine::~SpriteEngine() {
-    assert(!walks && "sprite engine destroyed while walking its sprites");
+    assert(walks.empty() && "sprite engine destroyed while walking its sprites");
     clear();
 }
 
@@ -232,7 +231,7 @@ void SpriteEngine::insert(Sprite* sprite, bool front) {
     else
         sprites.push_back(sprite);
     sprite->engine = this;
-    for (Walk* walk = walks; walk; walk = walk->outer)
+    for (Walk* walk : walks)
         walk->added.push_back(sprite);
 }
 
@@ -248,7 +247,7 @@ void SpriteEngine::remove(Sprite* sprite) {
     if (!sprite || sprite->engine != this)
         return;
     auto position = std::find(sprites.begin(), sprites.end(), sprite);
-    for (Walk* walk = walks; walk; walk = walk->outer) {
+    for (Walk* walk : walks) {
         if (walk->next == position && position != sprites.end())
             ++walk->next;
         if (walk->current == sprite)
@@ -263,7 +262,7 @@ void SpriteEngine::clear() {
     for (Sprite* sprite : sprites)
         sprite->engine = nullptr;
     sprites.clear();
-    for (Walk* walk = walks; walk; walk = walk->outer)
+    for (Walk* walk : walks)
         walk->restart(sprites.end());
 }
 

@@ -144,8 +144,8 @@ private:
 
     void insert(Sprite* sprite, bool front);
 
-    // The walks in progress, innermost first.
-    Walk* walks;
+    // The walks in progress, innermost last. Each walk is a local of the function that walks.
+    std::vector<Walk*> walks;
 };
 
 } // namespace sprites
