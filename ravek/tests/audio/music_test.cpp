@@ -326,6 +326,9 @@ TEST(MusicThreadAL, ExitEndsTheThreadBeforeTheLibrariesAreUnloaded) {
                 _exit(4);
             threadsBeforeTheManager = threadCount();
             std::atexit(+[] {
+                // A joined thread leaves the task list a moment after the join returns.
+                for (int i = 0; i < 200 && threadCount() > threadsBeforeTheManager; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 if (threadCount() > threadsBeforeTheManager)
                     _exit(3);
             });
