@@ -8,6 +8,7 @@
 #include <AL/alext.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -194,16 +195,37 @@ inline std::vector<bool> quietSamples(std::vector<int> const& samples, int thres
     return quiet;
 }
 
-// First and one past the last sounding sample; (0, 0) when none.
-inline std::pair<size_t, size_t> soundingRange(std::vector<int> const& samples, int threshold) {
-    std::vector<bool> quiet = quietSamples(samples, threshold);
-    size_t first = samples.size(), last = 0;
-    for (size_t i = 0; i < samples.size(); ++i)
+// First and one past the last sample that is not quiet; (0, 0) when none.
+inline std::pair<size_t, size_t> soundingRange(std::vector<bool> const& quiet) {
+    size_t first = quiet.size(), last = 0;
+    for (size_t i = 0; i < quiet.size(); ++i)
         if (!quiet[i]) {
             first = first < i ? first : i;
             last = i + 1;
         }
     return first < last ? std::make_pair(first, last) : std::make_pair(size_t(0), size_t(0));
+}
+
+// First and one past the last sounding sample; (0, 0) when none.
+inline std::pair<size_t, size_t> soundingRange(std::vector<int> const& samples, int threshold) {
+    return soundingRange(quietSamples(samples, threshold));
+}
+
+// The pauses in [from, to), one flag a sample: quiet runs of 10 samples or more, which a tone's
+// zero crossing never makes.
+inline std::vector<bool> pauses(std::vector<bool> const& quiet, size_t from, size_t to) {
+    std::vector<bool> pause(to - from);
+    size_t run = 0;
+    for (size_t i = from; i <= to; ++i) {
+        if (i < to && quiet[i]) {
+            ++run;
+            continue;
+        }
+        for (size_t k = i - run; run >= 10 && k < i; ++k)
+            pause[k - from] = true;
+        run = 0;
+    }
+    return pause;
 }
 
 // The longest quiet run inside [from, to).
@@ -217,21 +239,12 @@ inline size_t longestQuiet(std::vector<int> const& samples, int threshold, size_
     return longest;
 }
 
-// Samples heard between the first and the last sounding one, without the pauses: quiet runs
-// of 10 samples or more, which a tone's zero crossing never makes.
+// Samples heard between the first and the last sounding one, without the pauses.
 inline size_t heardLength(std::vector<int> const& samples, int threshold) {
     std::vector<bool> quiet = quietSamples(samples, threshold);
-    auto range = soundingRange(samples, threshold);
-    size_t pauses = 0, run = 0;
-    for (size_t i = range.first; i <= range.second; ++i) {
-        if (i < range.second && quiet[i]) {
-            ++run;
-            continue;
-        }
-        pauses += run >= 10 ? run : 0;
-        run = 0;
-    }
-    return range.second - range.first - pauses;
+    auto range = soundingRange(quiet);
+    std::vector<bool> pause = pauses(quiet, range.first, range.second);
+    return static_cast<size_t>(std::count(pause.begin(), pause.end(), false));
 }
 
 // Frequency in Hz from the rising zero crossings in [from, to).
@@ -243,26 +256,14 @@ inline double frequency(std::vector<int> const& samples, int rate, size_t from, 
     return to > from ? crossings * static_cast<double>(rate) / static_cast<double>(to - from) : 0.0;
 }
 
-// Frequency in Hz of what is heard in [from, to): pauses (quiet runs of 10 samples or more,
-// such as an underrun of a thread that streams in real time on a busy machine) count neither
-// crossings nor time.
+// Frequency in Hz of what is heard in [from, to): pauses (such as an underrun of a thread that
+// streams in real time on a busy machine) count neither crossings nor time.
 inline double heardFrequency(std::vector<int> const& samples, int threshold, int rate, size_t from,
                              size_t to) {
     to = to < samples.size() ? to : samples.size();
     if (to <= from)
         return 0.0;
-    std::vector<bool> quiet = quietSamples(samples, threshold);
-    std::vector<bool> pause(to - from);
-    size_t run = 0;
-    for (size_t i = from; i <= to; ++i) {
-        if (i < to && quiet[i]) {
-            ++run;
-            continue;
-        }
-        for (size_t k = i - run; run >= 10 && k < i; ++k)
-            pause[k - from] = true;
-        run = 0;
-    }
+    std::vector<bool> pause = pauses(quietSamples(samples, threshold), from, to);
     int crossings = 0;
     size_t heard = 0;
     for (size_t i = from; i < to; ++i) {
